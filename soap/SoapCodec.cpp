@@ -1,0 +1,732 @@
+#include "soap/SoapCodec.h"
+
+#include "soap/SoapErrors.h"
+
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+namespace soap {
+
+namespace {
+
+constexpr const char* NsXsd1999 = "http://www.w3.org/1999/XMLSchema";
+constexpr const char* NsXsi1999 = "http://www.w3.org/1999/XMLSchema-instance";
+constexpr const char* NsXsd2000 = "http://www.w3.org/2000/10/XMLSchema";
+constexpr const char* NsXsi2000 = "http://www.w3.org/2000/10/XMLSchema-instance";
+
+bool IsXsdNamespace(QStringView ns)
+{
+    return ns == QLatin1String(NsXsd2001) || ns == QLatin1String(NsXsd1999) || ns == QLatin1String(NsXsd2000);
+}
+
+bool IsXsiNamespace(QStringView ns)
+{
+    return ns == QLatin1String(NsXsi2001) || ns == QLatin1String(NsXsi1999) || ns == QLatin1String(NsXsi2000);
+}
+
+// Characters that XML 1.0 cannot carry at all (most C0 controls, lone surrogates,
+// U+FFFE/U+FFFF) are dropped: no escape exists for them, and writing them would give
+// the peer a malformed message.
+QString XmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate()) {
+            if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                out.append(c);
+                out.append(text.at(++i));
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue;
+        if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
+            continue;
+        if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
+bool IsXmlName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool letter = c.isLetter() || c == u'_';
+        const bool other = c.isDigit() || c == u'-' || c == u'.';
+        if (!(letter || (i > 0 && other)))
+            return false;
+    }
+    return true;
+}
+
+void CheckName(const QString& name)
+{
+    if (!IsXmlName(name))
+        throw Exception(QStringLiteral("\"%1\" cannot name an element of a SOAP message").arg(name));
+}
+
+// ---------------------------------------------------------------------------------
+// Writing
+
+struct TWriteStyle {
+    QString Env = QStringLiteral("SOAP-ENV");
+    QString XsdNs = QLatin1String(NsXsd2001);
+    QString XsiNs = QLatin1String(NsXsi2001);
+    bool Schema1999 = false;
+    bool MultiRef = false;
+};
+
+class TWriter {
+public:
+    explicit TWriter(TWriteStyle style) : FStyle(std::move(style)), W(&FBody)
+    {
+        FReserved << FStyle.Env << QStringLiteral("xsd") << QStringLiteral("xsi") << QStringLiteral("SOAP-ENC");
+    }
+
+    void ReservePrefix(const QString& p) { FReserved.insert(p); }
+
+    void StartEnvelope()
+    {
+        Start(FStyle.Env + QStringLiteral(":Envelope"));
+        W.writeAttribute(QStringLiteral("xmlns:") + FStyle.Env, QLatin1String(NsEnvelope));
+        W.writeAttribute(QStringLiteral("xmlns:xsd"), FStyle.XsdNs);
+        W.writeAttribute(QStringLiteral("xmlns:xsi"), FStyle.XsiNs);
+        W.writeAttribute(QStringLiteral("xmlns:SOAP-ENC"), QLatin1String(NsEncoding));
+    }
+
+    void StartBody()
+    {
+        Start(FStyle.Env + QStringLiteral(":Body"));
+        W.writeAttribute(FStyle.Env + QStringLiteral(":encodingStyle"), QLatin1String(NsEncoding));
+    }
+
+    // An element named local in namespace ns, declaring a prefix for it when none is in scope.
+    void StartQualified(const QString& ns, const QString& local, const QString& wantedPrefix = {})
+    {
+        CheckName(local);
+        if (ns.isEmpty()) {
+            Start(local);
+            return;
+        }
+        QString prefix = InScope(ns);
+        const bool declare = prefix.isNull();
+        if (declare)
+            prefix = wantedPrefix.isEmpty() ? NewPrefix() : wantedPrefix;
+        Start(prefix + u':' + local);
+        if (declare)
+            Declare(ns, prefix);
+    }
+
+    void Start(const QString& qualifiedName)
+    {
+        W.writeStartElement(qualifiedName);
+        FScopes.push_back({});
+    }
+
+    void End()
+    {
+        W.writeEndElement();
+        FScopes.pop_back();
+    }
+
+    void Attribute(const QString& name, const QString& value) { W.writeAttribute(name, value); }
+
+    // A CR would reach the peer as LF after XML line-end handling, so it goes as a reference.
+    void Text(const QString& raw)
+    {
+        const QString text = XmlSafe(raw);
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype cr = text.indexOf(u'\r', from);
+            const QString piece = text.mid(from, cr < 0 ? -1 : cr - from);
+            if (!piece.isEmpty())
+                W.writeCharacters(piece);
+            if (cr < 0)
+                break;
+            W.writeEntityReference(QStringLiteral("#13"));
+            from = cr + 1;
+        }
+    }
+
+    // "prefix:local" for an attribute value naming a type; declares the prefix on the
+    // current element when needed.
+    QString TypeRef(const QString& ns, const QString& local)
+    {
+        if (ns.isEmpty() || IsXsdNamespace(ns))
+            return QStringLiteral("xsd:") + local;
+        if (ns == QLatin1String(NsEncoding))
+            return QStringLiteral("SOAP-ENC:") + local;
+        QString prefix = InScope(ns);
+        if (prefix.isNull()) {
+            prefix = NewPrefix();
+            Declare(ns, prefix);
+        }
+        return prefix + u':' + local;
+    }
+
+    void TypeAttribute(const TSoapNode& node)
+    {
+        if (!node.TypeName().isEmpty())
+            Attribute(QStringLiteral("xsi:type"), TypeRef(node.TypeNamespace(), node.TypeName()));
+    }
+
+    // One accessor: the element named name carrying node (inline, or as a reference to a
+    // multi-reference value written later by FlushMultiRefs).
+    void Value(const TSoapNode& node, const QString& name, int depth = 0)
+    {
+        if (depth > MaxNestingDepth)
+            throw Exception(QStringLiteral("A SOAP value is nested too deeply"));
+        CheckName(name);
+        const bool compound = node.Kind() == TSoapNode::TKind::Struct || node.Kind() == TSoapNode::TKind::Array;
+        if (compound && FStyle.MultiRef) {
+            const QString id = QString::number(++FLastId);
+            Start(name);
+            Attribute(QStringLiteral("href"), u'#' + id);
+            End();
+            FPending.push_back({node, id});
+            return;
+        }
+        Start(name);
+        Content(node, depth);
+        End();
+    }
+
+    void FlushMultiRefs()
+    {
+        // Values written here may queue further ones (members of members).
+        for (size_t i = 0; i < FPending.size(); ++i) {
+            const TSoapNode node = FPending[i].first;
+            const QString id = FPending[i].second;
+            if (node.Kind() == TSoapNode::TKind::Struct && !node.TypeName().isEmpty())
+                StartQualified(node.TypeNamespace(), node.TypeName());
+            else if (node.Kind() == TSoapNode::TKind::Array)
+                Start(QStringLiteral("SOAP-ENC:Array"));
+            else
+                Start(QStringLiteral("SOAP-ENC:Struct"));
+            Attribute(QStringLiteral("id"), id);
+            Content(node, 0);
+            End();
+        }
+        FPending.clear();
+    }
+
+    QByteArray Finish()
+    {
+        W.writeEndDocument();
+        if (W.hasError())
+            throw Exception(QStringLiteral("The SOAP message could not be written"));
+        return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + FBody;
+    }
+
+private:
+    void Content(const TSoapNode& node, int depth)
+    {
+        switch (node.Kind()) {
+        case TSoapNode::TKind::Nil:
+            if (FStyle.Schema1999)
+                Attribute(QStringLiteral("xsi:null"), QStringLiteral("1"));
+            else
+                Attribute(QStringLiteral("xsi:nil"), QStringLiteral("true"));
+            break;
+        case TSoapNode::TKind::Scalar:
+            TypeAttribute(node);
+            Text(node.Text());
+            break;
+        case TSoapNode::TKind::Struct:
+            TypeAttribute(node);
+            for (const TSoapNode& m : node.Children())
+                Value(m, m.Name(), depth + 1);
+            break;
+        case TSoapNode::TKind::Array: {
+            if (node.TypeName().isEmpty())
+                Attribute(QStringLiteral("xsi:type"), QStringLiteral("SOAP-ENC:Array"));
+            else
+                TypeAttribute(node);
+            const QString item = node.ItemType().isEmpty() ? QStringLiteral("anyType") : node.ItemType();
+            Attribute(QStringLiteral("SOAP-ENC:arrayType"),
+                      TypeRef(node.ItemNamespace(), item) + u'[' + QString::number(node.Children().size()) + u']');
+            for (const TSoapNode& m : node.Children())
+                Value(m, QStringLiteral("item"), depth + 1);
+            break;
+        }
+        }
+    }
+
+    QString InScope(const QString& ns) const
+    {
+        for (auto it = FScopes.rbegin(); it != FScopes.rend(); ++it) {
+            auto found = it->find(ns);
+            if (found != it->end())
+                return found.value();
+        }
+        return {};
+    }
+
+    void Declare(const QString& ns, const QString& prefix)
+    {
+        W.writeAttribute(QStringLiteral("xmlns:") + prefix, ns);
+        FScopes.back().insert(ns, prefix);
+        FReserved.insert(prefix);
+    }
+
+    QString NewPrefix()
+    {
+        for (;;) {
+            QString p = QStringLiteral("NS") + QString::number(++FLastPrefix);
+            if (!FReserved.contains(p))
+                return p;
+        }
+    }
+
+    TWriteStyle FStyle;
+    QByteArray FBody;
+    QXmlStreamWriter W;
+    std::vector<QHash<QString, QString>> FScopes;
+    QSet<QString> FReserved;
+    int FLastPrefix = 0;
+    int FLastId = 0;
+    std::vector<std::pair<TSoapNode, QString>> FPending;
+};
+
+void WriteHeaders(TWriter& w, const QString& env, const QList<TSoapNode>& headers)
+{
+    if (headers.isEmpty())
+        return;
+    w.Start(env + QStringLiteral(":Header"));
+    for (const TSoapNode& h : headers) {
+        // A header element is named by its type, in the type's namespace.
+        const QString name = h.Name().isEmpty() ? h.TypeName() : h.Name();
+        w.StartQualified(h.TypeNamespace(), name);
+        w.TypeAttribute(h);
+        for (const TSoapNode& m : h.Children())
+            w.Value(m, m.Name(), 1);
+        if (h.Kind() == TSoapNode::TKind::Scalar)
+            w.Text(h.Text());
+        w.End();
+    }
+    w.End();
+}
+
+} // namespace
+
+const TSoapNode* TSoapMessage::Part(const QString& name) const
+{
+    for (const TSoapNode& p : Parts)
+        if (p.Name() == name)
+            return &p;
+    return nullptr;
+}
+
+const TSoapNode& TSoapMessage::RequiredPart(const QString& name) const
+{
+    if (const TSoapNode* p = Part(name))
+        return *p;
+    throw ESOAPDomConvertError(
+        QStringLiteral("The reply to \"%1\" carries no \"%2\"").arg(Operation, name));
+}
+
+const TSoapNode* TSoapMessage::Header(const QString& name) const
+{
+    for (const TSoapNode& h : Headers)
+        if (h.Name() == name)
+            return &h;
+    return nullptr;
+}
+
+QString SoapAction(const QString& ns, const QString& operation)
+{
+    return ns + u'#' + operation;
+}
+
+QByteArray WriteRequest(const TSoapMessage& request)
+{
+    TWriter w{TWriteStyle{}};
+    w.StartEnvelope();
+    WriteHeaders(w, QStringLiteral("SOAP-ENV"), request.Headers);
+    w.StartBody();
+    w.StartQualified(request.Namespace, request.Operation);
+    for (const TSoapNode& p : request.Parts)
+        w.Value(p, p.Name());
+    w.End();
+    w.End();
+    w.End();
+    return w.Finish();
+}
+
+QByteArray WriteReply(const TSoapMessage& reply, const TReplyStyle& style)
+{
+    TWriteStyle ws;
+    ws.Env = style.EnvelopePrefix.isEmpty() ? QStringLiteral("SOAP-ENV") : style.EnvelopePrefix;
+    ws.MultiRef = style.MultiRef;
+    ws.Schema1999 = style.Schema1999;
+    if (style.Schema1999) {
+        ws.XsdNs = QLatin1String(NsXsd1999);
+        ws.XsiNs = QLatin1String(NsXsi1999);
+    }
+    CheckName(ws.Env);
+    const QString bodyPrefix = style.BodyPrefix.isEmpty() ? QStringLiteral("NS1") : style.BodyPrefix;
+    CheckName(bodyPrefix);
+    TWriter w{ws};
+    w.ReservePrefix(bodyPrefix);
+    w.StartEnvelope();
+    WriteHeaders(w, ws.Env, reply.Headers);
+    w.StartBody();
+    w.StartQualified(reply.Namespace, reply.Operation + QStringLiteral("Response"), bodyPrefix);
+    for (const TSoapNode& p : reply.Parts)
+        w.Value(p, p.Name());
+    w.End();
+    w.FlushMultiRefs();
+    w.End();
+    w.End();
+    return w.Finish();
+}
+
+QByteArray WriteFault(const QString& faultCode, const QString& faultString, const QString& detail)
+{
+    TWriter w{TWriteStyle{}};
+    w.StartEnvelope();
+    w.StartBody();
+    w.Start(QStringLiteral("SOAP-ENV:Fault"));
+    w.Start(QStringLiteral("faultcode"));
+    w.Text(faultCode.isEmpty() ? QStringLiteral("SOAP-ENV:Server") : faultCode);
+    w.End();
+    w.Start(QStringLiteral("faultstring"));
+    w.Text(faultString);
+    w.End();
+    if (!detail.isEmpty()) {
+        w.Start(QStringLiteral("detail"));
+        w.Text(detail);
+        w.End();
+    }
+    w.End();
+    w.End();
+    w.End();
+    return w.Finish();
+}
+
+} // namespace soap
+
+// -------------------------------------------------------------------------------------
+// Reading. The whole message is first read into a small element tree (so that href
+// values can point forwards), then the parts are converted to nodes.
+
+class TSoapReader {
+public:
+    explicit TSoapReader(const QByteArray& body, const char* what) : FWhat(QLatin1String(what)) { Parse(body); }
+
+    soap::TSoapMessage Read(bool reply);
+
+private:
+    struct TElem {
+        QString Ns, Local, Text;
+        std::vector<int> Children;
+        QString Id, Href;
+        bool Nil = false;
+        bool RootZero = false;
+        bool HasType = false;
+        QString TypeNs, TypeLocal;
+        bool HasArrayType = false;
+        QString ItemNs, ItemLocal;
+    };
+
+    [[noreturn]] void Fail(const QString& text) const { throw ESOAPDomConvertError(FWhat + text); }
+
+    void Parse(const QByteArray& body);
+    bool ResolveQName(const QString& value, const std::vector<QHash<QString, QString>>& scopes, QString& ns,
+                      QString& local) const;
+    const TElem* FirstChild(const TElem& e, const char* ns, const char* local) const;
+    int FirstBodyEntry(const TElem& body) const;
+    TSoapNode Convert(int index, const QString& name, int depth);
+    TSoapNode Content(const TElem& e, const QString& name, int depth);
+    QString AllText(const TElem& e, int depth) const;
+    static QString NormalTypeNs(const QString& ns)
+    {
+        return soap::IsXsdNamespace(ns) ? QString::fromLatin1(soap::NsXsd2001) : ns;
+    }
+
+    QString FWhat;
+    std::vector<TElem> FElems;
+    int FRoot = -1;
+    QHash<QString, int> FIds;
+    QSet<QString> FResolving;
+    int FConverted = 0;
+};
+
+namespace {
+constexpr int MaxElements = 200000;
+}
+
+bool TSoapReader::ResolveQName(const QString& value, const std::vector<QHash<QString, QString>>& scopes,
+                               QString& ns, QString& local) const
+{
+    const QString v = value.trimmed();
+    const qsizetype colon = v.indexOf(u':');
+    const QString prefix = colon < 0 ? QString() : v.left(colon);
+    local = colon < 0 ? v : v.mid(colon + 1);
+    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+        auto found = it->find(prefix);
+        if (found != it->end()) {
+            ns = found.value();
+            return true;
+        }
+    }
+    ns.clear();
+    return prefix.isEmpty();
+}
+
+void TSoapReader::Parse(const QByteArray& body)
+{
+    if (body.size() > soap::MaxReplyBytes)
+        Fail(QStringLiteral("is too large to be read"));
+    if (body.trimmed().isEmpty())
+        Fail(QStringLiteral("is empty"));
+
+    QXmlStreamReader r(body);
+    std::vector<int> stack;
+    std::vector<QHash<QString, QString>> scopes;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::DTD:
+            Fail(QStringLiteral("carries a document type declaration, which SOAP does not allow"));
+        case QXmlStreamReader::StartElement: {
+            if (static_cast<int>(stack.size()) >= soap::MaxNestingDepth)
+                Fail(QStringLiteral("is nested too deeply"));
+            if (static_cast<int>(FElems.size()) >= MaxElements)
+                Fail(QStringLiteral("has too many elements"));
+            QHash<QString, QString> scope;
+            for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations())
+                scope.insert(d.prefix().toString(), d.namespaceUri().toString());
+            scopes.push_back(std::move(scope));
+
+            TElem e;
+            e.Ns = r.namespaceUri().toString();
+            e.Local = r.name().toString();
+            for (const QXmlStreamAttribute& a : r.attributes()) {
+                const QStringView ans = a.namespaceUri();
+                const QStringView an = a.name();
+                if (ans.isEmpty()) {
+                    if (an == QLatin1String("id"))
+                        e.Id = a.value().toString();
+                    else if (an == QLatin1String("href"))
+                        e.Href = a.value().toString();
+                } else if (soap::IsXsiNamespace(ans)) {
+                    const QString v = a.value().trimmed().toString();
+                    if (an == QLatin1String("type"))
+                        e.HasType = ResolveQName(a.value().toString(), scopes, e.TypeNs, e.TypeLocal);
+                    else if (an == QLatin1String("nil") || an == QLatin1String("null"))
+                        e.Nil = v == QLatin1String("true") || v == QLatin1String("1");
+                } else if (ans == QLatin1String(soap::NsEncoding)) {
+                    if (an == QLatin1String("arrayType")) {
+                        QString v = a.value().toString();
+                        const qsizetype bracket = v.indexOf(u'[');
+                        if (bracket >= 0)
+                            v.truncate(bracket);
+                        e.HasArrayType = true;
+                        ResolveQName(v, scopes, e.ItemNs, e.ItemLocal);
+                    } else if (an == QLatin1String("root")) {
+                        e.RootZero = a.value().trimmed() == QLatin1String("0");
+                    }
+                }
+            }
+            const int index = static_cast<int>(FElems.size());
+            FElems.push_back(std::move(e));
+            if (stack.empty())
+                FRoot = index;
+            else
+                FElems[stack.back()].Children.push_back(index);
+            stack.push_back(index);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            stack.pop_back();
+            scopes.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            // Whitespace between the members of a structure carries nothing.
+            if (!stack.empty() && !(r.isWhitespace() && !FElems[stack.back()].Children.empty()))
+                FElems[stack.back()].Text.append(r.text());
+            break;
+        default:
+            break;
+        }
+    }
+    if (r.hasError()) {
+        if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            Fail(QStringLiteral("is incomplete: the XML ends early"));
+        Fail(QStringLiteral("is no well-formed XML: ") + r.errorString());
+    }
+    if (FRoot < 0)
+        Fail(QStringLiteral("holds no XML element"));
+}
+
+const TSoapReader::TElem* TSoapReader::FirstChild(const TElem& e, const char* ns, const char* local) const
+{
+    for (int c : e.Children) {
+        const TElem& ce = FElems[c];
+        if (ce.Local == QLatin1String(local) && ce.Ns == QLatin1String(ns))
+            return &ce;
+    }
+    return nullptr;
+}
+
+int TSoapReader::FirstBodyEntry(const TElem& body) const
+{
+    // Multi-reference values may stand beside the message; they say root="0".
+    for (int c : body.Children)
+        if (!FElems[c].RootZero)
+            return c;
+    return -1;
+}
+
+TSoapNode TSoapReader::Convert(int index, const QString& name, int depth)
+{
+    if (depth > soap::MaxNestingDepth)
+        Fail(QStringLiteral("is nested too deeply"));
+    if (++FConverted > MaxElements)
+        Fail(QStringLiteral("has too many values"));
+    const TElem& e = FElems[index];
+    if (e.Href.isEmpty())
+        return Content(e, name, depth);
+    if (!e.Href.startsWith(u'#'))
+        Fail(QStringLiteral("refers to a value outside the message (\"%1\")").arg(e.Href.left(64)));
+    const QString id = e.Href.mid(1);
+    auto target = FIds.find(id);
+    if (target == FIds.end())
+        Fail(QStringLiteral("refers to a value \"#%1\" that it does not contain").arg(id.left(64)));
+    if (FResolving.contains(id))
+        Fail(QStringLiteral("holds a value \"#%1\" that contains itself").arg(id.left(64)));
+    FResolving.insert(id);
+    TSoapNode node = Convert(target.value(), name, depth + 1);
+    FResolving.remove(id);
+    return node;
+}
+
+TSoapNode TSoapReader::Content(const TElem& e, const QString& name, int depth)
+{
+    TSoapNode n;
+    n.FName = name;
+    if (e.HasType) {
+        n.FTypeNamespace = NormalTypeNs(e.TypeNs);
+        n.FTypeName = e.TypeLocal;
+    }
+    if (e.Nil) {
+        n.FKind = TSoapNode::TKind::Nil;
+        return n;
+    }
+    const bool encArray = e.HasType && e.TypeNs == QLatin1String(soap::NsEncoding) && e.TypeLocal == QLatin1String("Array");
+    if (e.HasArrayType || encArray) {
+        n.FKind = TSoapNode::TKind::Array;
+        if (e.HasArrayType) {
+            n.FItemNamespace = NormalTypeNs(e.ItemNs);
+            n.FItemType = e.ItemLocal;
+        }
+        for (int c : e.Children)
+            n.FChildren.push_back(Convert(c, FElems[c].Local, depth + 1));
+        return n;
+    }
+    const bool typedCompound = e.HasType && !soap::IsXsdNamespace(e.TypeNs) &&
+                               e.TypeNs != QLatin1String(soap::NsEncoding) && !e.TypeNs.isEmpty();
+    if (!e.Children.empty() || (typedCompound && e.Text.trimmed().isEmpty())) {
+        n.FKind = TSoapNode::TKind::Struct;
+        for (int c : e.Children)
+            n.FChildren.push_back(Convert(c, FElems[c].Local, depth + 1));
+        return n;
+    }
+    n.FKind = TSoapNode::TKind::Scalar;
+    n.FText = e.Text;
+    return n;
+}
+
+QString TSoapReader::AllText(const TElem& e, int depth) const
+{
+    if (depth > soap::MaxNestingDepth)
+        return {};
+    QString text = e.Children.empty() ? e.Text : QString();
+    for (int c : e.Children) {
+        const QString t = AllText(FElems[c], depth + 1).trimmed();
+        if (!t.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + t;
+    }
+    return text;
+}
+
+soap::TSoapMessage TSoapReader::Read(bool reply)
+{
+    const TElem& env = FElems[FRoot];
+    if (env.Local != QLatin1String("Envelope"))
+        Fail(QStringLiteral("is no SOAP envelope"));
+    if (env.Ns != QLatin1String(soap::NsEnvelope))
+        Fail(QStringLiteral("is no SOAP 1.1 envelope"));
+    const TElem* body = FirstChild(env, soap::NsEnvelope, "Body");
+    if (!body)
+        Fail(QStringLiteral("has no SOAP Body"));
+
+    for (int i = 0; i < static_cast<int>(FElems.size()); ++i)
+        if (!FElems[i].Id.isEmpty() && !FIds.contains(FElems[i].Id))
+            FIds.insert(FElems[i].Id, i);
+
+    soap::TSoapMessage msg;
+    if (const TElem* header = FirstChild(env, soap::NsEnvelope, "Header")) {
+        for (int c : header->Children) {
+            if (FElems[c].RootZero)
+                continue;
+            TSoapNode h = Convert(c, FElems[c].Local, 1);
+            if (h.FTypeName.isEmpty()) {
+                h.FTypeName = FElems[c].Local;
+                h.FTypeNamespace = FElems[c].Ns;
+            }
+            msg.Headers.push_back(std::move(h));
+        }
+    }
+
+    const int entry = FirstBodyEntry(*body);
+    if (entry < 0)
+        Fail(QStringLiteral("has an empty SOAP Body"));
+    const TElem& op = FElems[entry];
+    if (reply && op.Local == QLatin1String("Fault") && op.Ns == QLatin1String(soap::NsEnvelope)) {
+        QString code, text, detail;
+        for (int c : op.Children) {
+            const TElem& f = FElems[c];
+            if (f.Local == QLatin1String("faultcode"))
+                code = AllText(f, 0).trimmed();
+            else if (f.Local == QLatin1String("faultstring"))
+                text = AllText(f, 0);
+            else if (f.Local == QLatin1String("detail"))
+                detail = AllText(f, 0).trimmed();
+        }
+        if (text.isEmpty())
+            text = code;
+        throw ERemotableException(code, text, detail);
+    }
+    msg.Namespace = op.Ns;
+    msg.Operation = op.Local;
+    for (int c : op.Children)
+        msg.Parts.push_back(Convert(c, FElems[c].Local, 1));
+    return msg;
+}
+
+namespace soap {
+
+TSoapMessage ReadReply(const QByteArray& body)
+{
+    return TSoapReader(body, "The server's reply ").Read(true);
+}
+
+TSoapMessage ReadRequest(const QByteArray& body)
+{
+    return TSoapReader(body, "The SOAP request ").Read(false);
+}
+
+} // namespace soap

@@ -1,0 +1,253 @@
+#include "soap/SoapTransport.h"
+
+#include "BuildInfo.h"
+#include "soap/SoapErrors.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+const char* StandardReason(int status)
+{
+    switch (status) {
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    default: return nullptr;
+    }
+}
+
+// The server's own phrase, kept to short printable ASCII.
+QString CleanPhrase(const QByteArray& raw)
+{
+    QString out;
+    for (char c : raw.trimmed().left(64))
+        if (c >= 0x20 && c < 0x7F)
+            out.append(QLatin1Char(c));
+    return out.trimmed();
+}
+
+struct TCallState {
+    CURL* Handle = nullptr;
+    QByteArray Body;
+    qsizetype MaxBytes = 0;
+    bool TooLarge = false;
+    bool ReceiveTimedOut = false;
+    qint64 ReceiveBudgetUs = 0;
+    std::chrono::steady_clock::time_point Start;
+    QByteArray StatusPhrase;
+};
+
+size_t OnWrite(char* data, size_t size, size_t count, void* user)
+{
+    auto* st = static_cast<TCallState*>(user);
+    const size_t n = size * count;
+    if (st->Body.size() + static_cast<qsizetype>(n) > st->MaxBytes) {
+        st->TooLarge = true;
+        return 0;   // ends the transfer with CURLE_WRITE_ERROR
+    }
+    st->Body.append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* st = static_cast<TCallState*>(user);
+    const size_t n = size * count;
+    const QByteArray line(data, static_cast<qsizetype>(n));
+    if (line.startsWith("HTTP/")) {
+        // "HTTP/1.1 404 Not Found": the last status line wins (after 100 or a 407 round).
+        const qsizetype s1 = line.indexOf(' ');
+        const qsizetype s2 = s1 < 0 ? -1 : line.indexOf(' ', s1 + 1);
+        st->StatusPhrase = s2 < 0 ? QByteArray() : line.mid(s2 + 1);
+    }
+    return n;
+}
+
+// The receive time-out counts from the moment the connection is up.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* st = static_cast<TCallState*>(user);
+    curl_off_t connectUs = 0;
+    if (curl_easy_getinfo(st->Handle, CURLINFO_CONNECT_TIME_T, &connectUs) != CURLE_OK || connectUs <= 0)
+        return 0;
+    const qint64 elapsedUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - st->Start).count();
+    if (elapsedUs > connectUs + st->ReceiveBudgetUs) {
+        st->ReceiveTimedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+const QString& TextNotEstablished()
+{
+    static const QString t = QStringLiteral("A connection with the server could not be established");
+    return t;
+}
+
+// No curl error text goes into the message: it may carry addresses and port numbers that
+// the callers' text rules would mistake for HTTP statuses.
+[[noreturn]] void ThrowCurl(CURLcode code, const TCallState& st)
+{
+    const int c = static_cast<int>(code);
+    if (code == CURLE_WRITE_ERROR && st.TooLarge)
+        throw ESOAPDomConvertError(QStringLiteral("The server's reply is too large to be read"));
+    if (code == CURLE_OPERATION_TIMEDOUT || (code == CURLE_ABORTED_BY_CALLBACK && st.ReceiveTimedOut))
+        throw ESOAPHTTPException(QStringLiteral("The operation timed out (time-out)"), CURLE_OPERATION_TIMEDOUT, false);
+    switch (code) {
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        throw ESOAPHTTPException(QStringLiteral("The connection with the server was reset"), c, false);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        throw ESOAPHTTPException(TextNotEstablished() + QStringLiteral(" (the server's certificate could not be verified)"),
+                                 c, false);
+    case CURLE_URL_MALFORMAT:
+        throw ESOAPHTTPException(TextNotEstablished() + QStringLiteral(" (the address is invalid)"), c, false);
+    default:
+        throw ESOAPHTTPException(TextNotEstablished(), c, false);
+    }
+}
+
+QByteArray NoProxyFromEnvironment()
+{
+    // Loopback never goes through the system's proxy, as with the "<local>" bypass.
+    QByteArray list = qgetenv("no_proxy");
+    if (list.isEmpty())
+        list = qgetenv("NO_PROXY");
+    list = list.trimmed();
+    if (list == "*")
+        return list;
+    if (!list.isEmpty())
+        list += ',';
+    return list + "localhost,127.0.0.0/8,::1";
+}
+
+struct TCurlDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct TSlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QString& soapAction, const QByteArray& body,
+                                qsizetype maxBytes)
+{
+    GlobalInit();
+    std::unique_ptr<CURL, TCurlDeleter> handle(curl_easy_init());
+    if (!handle)
+        throw ESOAPHTTPException(TextNotEstablished(), CURLE_FAILED_INIT, false);
+    CURL* h = handle.get();
+
+    TCallState st;
+    st.Handle = h;
+    st.MaxBytes = maxBytes;
+    const int connectMs = settings.ConnectTimeoutMs > 0 ? settings.ConnectTimeoutMs : 1;
+    const int receiveMs = settings.ReceiveTimeoutMs > 0 ? settings.ReceiveTimeoutMs : 1;
+    st.ReceiveBudgetUs = qint64(receiveMs) * 1000;
+
+    const QByteArray url = settings.URL.toUtf8();
+    const QByteArray action = "SOAPAction: \"" + soapAction.toUtf8() + '"';
+    const QByteArray userAgent = QByteArrayLiteral(VG_BUILD_PROGRAM_NAME "/" VG_BUILD_FILE_VERSION);
+    curl_slist* list = nullptr;
+    list = curl_slist_append(list, "Content-Type: text/xml; charset=utf-8");
+    list = curl_slist_append(list, action.constData());
+    list = curl_slist_append(list, "Expect:");   // no 100-continue wait before the body
+    std::unique_ptr<curl_slist, TSlistDeleter> headers(list);
+
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.constData());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(connectMs) + receiveMs);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &st);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &st);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &st);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = settings.CAFile.toUtf8();
+    if (!caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+
+    const QByteArray proxy = settings.Proxy.trimmed().toUtf8();
+    const QByteArray noProxy = proxy.isEmpty() ? NoProxyFromEnvironment() : QByteArray("");
+    if (!proxy.isEmpty())
+        curl_easy_setopt(h, CURLOPT_PROXY, proxy.constData());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
+    const QByteArray proxyUser = settings.ProxyUserName.toUtf8();
+    const QByteArray proxyPassword = settings.ProxyPassword.toUtf8();
+    if (!proxyUser.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+        curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+    }
+
+    st.Start = std::chrono::steady_clock::now();
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK)
+        ThrowCurl(rc, st);
+
+    THTTPReply reply;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    reply.Status = static_cast<int>(status);
+    const char* standard = StandardReason(reply.Status);
+    reply.Reason = standard ? QString::fromLatin1(standard) : CleanPhrase(st.StatusPhrase);
+    char* contentType = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+        reply.ContentType = CleanPhrase(QByteArray(contentType));
+    reply.Body = std::move(st.Body);
+    return reply;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The HTTP transport of every SOAP client: one blocking POST on libcurl per call.
+#include <QByteArray>
+#include <QString>
+
+struct TTransportSettings {
+    QString URL;
+    // Proxy "host:port"; empty = the system's proxy (the environment's https_proxy /
+    // http_proxy and no_proxy, as curl reads them; loopback addresses never go through it).
+    // A proxy set here carries every request, loopback ones too.
+    QString Proxy;
+    QString ProxyUserName;
+    QString ProxyPassword;   // never logged nor shown
+    // Longest wait for the connection; then for the rest of the exchange (request sent,
+    // reply received) once connected. Both are bounded, so no call can hang for ever.
+    int ConnectTimeoutMs = 30000;
+    int ReceiveTimeoutMs = 60000;
+    // CA bundle for https used in place of the system's CA store (tests); verification of
+    // the peer and its host name is always on.
+    QString CAFile;
+};
+
+struct THTTPReply {
+    int Status = 0;
+    QString Reason;          // "Not Found" (the standard phrase of Status where there is one)
+    QString ContentType;
+    QByteArray Body;
+};
+
+class THTTPTransport {
+public:
+    // POSTs body as "text/xml; charset=utf-8" with the given SOAPAction (sent in double
+    // quotes). Returns the reply (any status). Throws ESOAPHTTPException for a connection
+    // failure, a time-out or a reset, and ESOAPDomConvertError for a reply body over
+    // maxBytes (the transfer is cut off there).
+    static THTTPReply Post(const TTransportSettings& settings, const QString& soapAction, const QByteArray& body,
+                           qsizetype maxBytes);
+};
