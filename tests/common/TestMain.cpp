@@ -7,6 +7,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("VG_SOURCE_DIR"))
+        qputenv("VG_SOURCE_DIR", VG_SOURCE_DIR_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("VG_BINARY_DIR"))
+        qputenv("VG_BINARY_DIR", VG_BINARY_DIR_DEFAULT);
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,96 @@
+// fake-exchange: the fake exchange as a program, for the demo and whole-program tests.
+//   fake-exchange [--port N] [--data FILE]
+// Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
+#include "fakes/exchange/FakeExchange.h"
+#include "platform/Exception.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Usage(const char* error) {
+    if (error)
+        std::fprintf(stderr, "fake-exchange: %s\n", error);
+    std::fprintf(stderr, "usage: fake-exchange [--port N] [--data FILE]\n");
+    return 2;
+}
+
+// The value of "--name VALUE" or "--name=VALUE"; advances i past it.
+bool OptionValue(int argc, char** argv, int& i, const char* name, std::string& value) {
+    const size_t n = std::strlen(name);
+    if (std::strncmp(argv[i], name, n) != 0)
+        return false;
+    if (argv[i][n] == '=') {
+        value = argv[i] + n + 1;
+        return true;
+    }
+    if (argv[i][n] != '\0')
+        return false;
+    if (i + 1 >= argc) {
+        value.clear();
+        return true;
+    }
+    value = argv[++i];
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int port = 0;
+    std::string dataFile;
+    for (int i = 1; i < argc; ++i) {
+        std::string v;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            Usage(nullptr);
+            return 0;
+        }
+        if (OptionValue(argc, argv, i, "--port", v)) {
+            bool ok = false;
+            port = QString::fromStdString(v).toInt(&ok);
+            if (!ok || port < 0 || port > 65535)
+                return Usage("--port needs a number from 0 to 65535");
+        } else if (OptionValue(argc, argv, i, "--data", v)) {
+            if (v.empty())
+                return Usage("--data needs a file name");
+            dataFile = v;
+        } else {
+            return Usage((std::string("unknown argument: ") + argv[i]).c_str());
+        }
+    }
+
+    fake::TFakeModel model;
+    if (!dataFile.empty()) {
+        try {
+            model = fake::TFakeModel::FromJsonFile(QString::fromLocal8Bit(dataFile.c_str()));
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "fake-exchange: bad data file %s\n", e.what());
+            return 2;
+        }
+    }
+
+    // The server's threads inherit this mask, so the signals reach sigwait below only.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    fake::TFakeExchange exchange(std::move(model));
+    try {
+        exchange.Start(port);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "fake-exchange: %s\n", e.what());
+        return 1;
+    }
+    std::printf("fake-exchange listening on %s\n", exchange.BaseURL().toUtf8().constData());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    exchange.Stop();
+    return 0;
+}
