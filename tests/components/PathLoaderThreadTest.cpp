@@ -1,0 +1,173 @@
+// One connection attempt against the fake exchange: fail-over over the address list and
+// what reaches the error callback when every address fails.
+#include "components/krxPathLoaderIntf.h"
+#include "components/krxPathLoaderThread.h"
+#include "fakes/exchange/FakeExchange.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include <gmock/gmock.h>
+
+using fake::TScriptedReply;
+using fake::TService;
+
+namespace {
+
+struct TOutcome {
+    int Sent = 0;
+    int Errors = 0;
+    QString Menu, Paths;
+    QString ErrorText;
+    int ErrorCode = 0;
+    bool Ended = false;
+};
+
+// Runs one attempt over addresses and waits until the thread has freed itself.
+TOutcome RunAttempt(const QStringList& addresses, const QString& softwareID = "{SW}", const QString& menuID = "M1")
+{
+    TOutcome out;
+    QObject receiver;
+    new TPathLoaderThread(
+        &receiver, TWorkerAttempt::Create(),
+        [&](QString& urls, QString& proxy, QString& user, QString& password, QString& sid, QString& mid) {
+            urls = addresses.join("\r\n");
+            proxy.clear();
+            user.clear();
+            password.clear();
+            sid = softwareID;
+            mid = menuID;
+        },
+        [&](const QString& menu, const QString& paths) {
+            ++out.Sent;
+            out.Menu = menu;
+            out.Paths = paths;
+        },
+        [&](const Exception& e, int code) {
+            ++out.Errors;
+            out.ErrorText = e.Message();
+            out.ErrorCode = code;
+        },
+        [&] { out.Ended = true; });
+    QElapsedTimer t;
+    t.start();
+    while ((!out.Ended || TWorkerThread::LiveCount() > 0) && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(out.Ended);
+    return out;
+}
+
+// An address on which nothing listens.
+QString ClosedAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return QString("http://127.0.0.1:%1/scripts/PathLoaderSrv.dll").arg(port);
+}
+
+class PathLoaderThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override { Fake.Start(); }
+    void TearDown() override { EXPECT_TRUE(TWorkerThread::WaitForAll(20000)); }
+    fake::TFakeExchange Fake;
+};
+
+} // namespace
+
+TEST_F(PathLoaderThreadTest, FirstAddressFailsWith503SecondAnswers)
+{
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::HttpStatus(503),
+                    fake::TFakeExchange::PathLoaderPrefix("pl1"));
+    const TOutcome out = RunAttempt({Fake.PathLoaderAddress("pl1"), Fake.PathLoaderAddress("pl2")});
+    EXPECT_EQ(out.Sent, 1);
+    EXPECT_EQ(out.Errors, 0);
+    EXPECT_EQ(out.Menu, fake::DefaultConnectionCaption);
+    EXPECT_EQ(out.Paths, Fake.ConnectionLine().join('\t'));
+
+    const QList<fake::TCall> calls = Fake.CallsOf("GetDllPathAndMenu");
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].Prefix, fake::TFakeExchange::PathLoaderPrefix("pl1"));
+    EXPECT_EQ(calls[1].Prefix, fake::TFakeExchange::PathLoaderPrefix("pl2"));
+    // The wire of the call.
+    EXPECT_EQ(calls[1].SoapAction, "\"urn:uPathLoaderIntf-IPathLoaderSrv#GetDllPathAndMenu\"");
+    EXPECT_EQ(calls[1].Message.Namespace, IPathLoaderSrv::Namespace);
+    ASSERT_NE(calls[1].Message.Part("SoftwareID"), nullptr);
+    EXPECT_EQ(calls[1].Message.Part("SoftwareID")->Text(), "{SW}");
+    ASSERT_NE(calls[1].Message.Part("MenuID"), nullptr);
+    EXPECT_EQ(calls[1].Message.Part("MenuID")->Text(), "M1");
+}
+
+TEST_F(PathLoaderThreadTest, FailureOfTheLastAddressIsReported)
+{
+    struct TCase {
+        const char* Name;
+        TScriptedReply Reply;
+        int Code;   // -2: any positive transport code
+        QString Text;
+    };
+    const QList<TCase> cases = {
+        {"http status", TScriptedReply::HttpStatus(503), 503, "Сервис недоступен"},
+        {"proxy auth", TScriptedReply::HttpStatus(407), 407, "Необходима авторизация прокси"},
+        {"refusal", TScriptedReply::Result(false, "Приложение не зарегистрировано"), -1,
+         "Приложение не зарегистрировано"},
+        {"fault", TScriptedReply::Fault("Access violation at address 0"), 0, "Access violation at address 0"},
+        {"reset", TScriptedReply::Drop(), -2, "Соединение с сервером было сброшено"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fake.ClearCalls();
+        // The first address fails differently: only the last failure may be reported.
+        Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::HttpStatus(404),
+                        fake::TFakeExchange::PathLoaderPrefix("pl1"));
+        Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", c.Reply, fake::TFakeExchange::PathLoaderPrefix("pl2"));
+        const TOutcome out = RunAttempt({Fake.PathLoaderAddress("pl1"), Fake.PathLoaderAddress("pl2")});
+        EXPECT_EQ(out.Sent, 0);
+        EXPECT_EQ(out.Errors, 1);
+        if (c.Code == -2)
+            EXPECT_GT(out.ErrorCode, 0);
+        else
+            EXPECT_EQ(out.ErrorCode, c.Code);
+        EXPECT_EQ(out.ErrorText, c.Text);
+        EXPECT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 2);
+    }
+}
+
+TEST_F(PathLoaderThreadTest, RefusedConnectionReadsAsNoConnection)
+{
+    const TOutcome out = RunAttempt({ClosedAddress()});
+    EXPECT_EQ(out.Errors, 1);
+    EXPECT_GT(out.ErrorCode, 0);   // the transport's own code
+    EXPECT_EQ(out.ErrorText, "Невозможно установить соединение с сервером");
+}
+
+TEST_F(PathLoaderThreadTest, BlankAddressesAreSkipped)
+{
+    // Trailing blank lines: the failure of the last address actually tried is reported.
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::HttpStatus(500));
+    TOutcome out = RunAttempt({"   ", "  " + Fake.PathLoaderAddress("pl1") + "  ", "", " \t "});
+    EXPECT_EQ(out.Errors, 1);
+    EXPECT_EQ(out.ErrorCode, 500);
+    EXPECT_EQ(out.ErrorText, "Внутренняя ошибка сервера");
+    EXPECT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 1);
+
+    // No address at all: no call, and still an error rather than silence.
+    Fake.ClearCalls();
+    out = RunAttempt({"", "  "});
+    EXPECT_EQ(out.Sent, 0);
+    EXPECT_EQ(out.Errors, 1);
+    EXPECT_EQ(out.ErrorCode, 0);
+    EXPECT_EQ(out.ErrorText, TPathLoaderThread::NoAddressText());
+    EXPECT_TRUE(Fake.CallsOf("GetDllPathAndMenu").isEmpty());
+}
+
+TEST(SplitTextLinesTest, LineEnds)
+{
+    EXPECT_EQ(SplitTextLines(""), QStringList());
+    EXPECT_EQ(SplitTextLines("a\r\nb\rc\nd"), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitTextLines("a\n"), QStringList({"a"}));
+    EXPECT_EQ(SplitTextLines("a\n\n"), QStringList({"a", ""}));
+    EXPECT_EQ(SplitTextLines("\nb"), QStringList({"", "b"}));
+}
