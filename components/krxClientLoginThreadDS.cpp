@@ -1,0 +1,71 @@
+#include "components/krxClientLoginThreadDS.h"
+
+#include "components/LoginIntf.h"
+
+TdmClientLoginThreadDS::TdmClientLoginThreadDS(const TSignVerifyFactory& factory)
+    : SimpleSignVerify(MakeSignVerify(factory))
+{
+    SimpleSignVerify->CryptoServer = QStringLiteral("127.0.0.1");
+    SimpleSignVerify->CryptoPort = 49018;
+    SimpleSignVerify->CryptoSendTimeOut = 300;
+    SimpleSignVerify->CryptoReciveTimeOut = 600;
+}
+
+TClienLoginThreadDS::TClienLoginThreadDS(QObject* receiver, TWorkerAttemptPtr attempt,
+                                         TGetDataFromLoginComponentDS AGetDataFromComponent,
+                                         TSendDataToLoginComponenent ASendDataToComponent,
+                                         TSendErrorToLoginComponent ASendErrorToComponent,
+                                         const TSignVerifyFactory& signer)
+    : TClientLoginThreadCommon(receiver, std::move(attempt), std::move(ASendDataToComponent),
+                               std::move(ASendErrorToComponent)),
+      FGetDataFromComponent(std::move(AGetDataFromComponent)),
+      FdmClientLoginDS(std::make_unique<TdmClientLoginThreadDS>(signer))
+{
+    Start();
+}
+
+TClienLoginThreadDS::~TClienLoginThreadDS() = default;
+
+bool TClienLoginThreadDS::ReadInputs()
+{
+    return Prepare(FdmClientLoginDS->HTTPRIO, [this] {
+        if (FGetDataFromComponent)
+            FGetDataFromComponent(FContainerInfo, FPassword, FSoftwareID, FVersion, FLoginURL, FProxy, FProxyUserName,
+                                  FProxyPassword);
+    });
+}
+
+void TClienLoginThreadDS::SignTempKey()
+{
+    TSimpleSignVerify& signer = *FdmClientLoginDS->SimpleSignVerify;
+    const QByteArray text = AnsiBytes(FTempKey);
+    QByteArray signature;
+    TCertInfo certificateInfo;
+    signer.SignByCont(FContainerInfo.get(), FPassword, text, signature, &certificateInfo, FSigningTime);
+    QString encoded;
+    if (!signer.EncodeMIME(signature, encoded))
+        throw Exception(QStringLiteral("Не удалось закодировать подпись временного ключа"));
+    AddProviderTypePrefix(encoded, int(FContainerInfo->ProviderType));
+    FEncodedTempKeySignature = encoded;
+}
+
+TAuthorizedUserData TClienLoginThreadDS::SignIn()
+{
+    // Nothing is asked of the service without a container to sign with.
+    if (!FContainerInfo)
+        throw Exception(QStringLiteral("Не выбран сертификат для входа"));
+    ILogin login(FdmClientLoginDS->HTTPRIO);
+    login.GetTempKey(FTempKey);
+    FSigningTime = login.GetServerDateTime();
+    SignTempKey();
+
+    TAuthorisationDataEDS auth;
+    auth.TempKey = FTempKey;
+    auth.TempKeySignature = FEncodedTempKeySignature;
+    auth.IDApplication = FSoftwareID;
+    auth.ApplicationVersion = FVersion;
+    TAuthorizedUserData user;
+    TSignerCertificateData certificate;
+    login.LoginByElectronicSignature(auth, user, certificate);
+    return user;
+}

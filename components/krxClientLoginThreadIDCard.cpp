@@ -1,0 +1,63 @@
+#include "components/krxClientLoginThreadIDCard.h"
+
+#include "components/LoginIntf.h"
+#include "signature/krxSSVCore.h"
+
+TdmClientLoginThreadIDCard::TdmClientLoginThreadIDCard(const TSignVerifyFactory& factory)
+    : SimpleSignVerify(MakeSignVerify(factory))
+{
+    SimpleSignVerify->CryptoServer = QStringLiteral("127.0.0.1");
+    SimpleSignVerify->CryptoPort = 49018;
+    SimpleSignVerify->CryptoSendTimeOut = 300;
+    SimpleSignVerify->CryptoReciveTimeOut = 600;
+    SimpleSignVerify->IdCardReaderURL = QStringLiteral("http://127.0.0.1:8084/sign_kta_cms");
+}
+
+TClienLoginThreadIDCard::TClienLoginThreadIDCard(QObject* receiver, TWorkerAttemptPtr attempt,
+                                                 TGetDataFromLoginComponentIDCard AGetDataFromComponent,
+                                                 TSendDataToLoginComponenent ASendDataToComponent,
+                                                 TSendErrorToLoginComponent ASendErrorToComponent,
+                                                 const TSignVerifyFactory& signer)
+    : TClientLoginThreadCommon(receiver, std::move(attempt), std::move(ASendDataToComponent),
+                               std::move(ASendErrorToComponent)),
+      FGetDataFromComponent(std::move(AGetDataFromComponent)),
+      FdmClientLoginIDCard(std::make_unique<TdmClientLoginThreadIDCard>(signer))
+{
+    Start();
+}
+
+TClienLoginThreadIDCard::~TClienLoginThreadIDCard() = default;
+
+bool TClienLoginThreadIDCard::ReadInputs()
+{
+    return Prepare(FdmClientLoginIDCard->HTTPRIO, [this] {
+        if (FGetDataFromComponent)
+            FGetDataFromComponent(FSoftwareID, FVersion, FLoginURL, FProxy, FProxyUserName, FProxyPassword);
+    });
+}
+
+void TClienLoginThreadIDCard::SignTempKey()
+{
+    QString encoded;
+    FdmClientLoginIDCard->SimpleSignVerify->SignByIDCard(AnsiBytes(FTempKey), encoded, FProviderType, FSigningTime);
+    AddProviderTypePrefix(encoded, FProviderType);
+    FEncodedTempKeySignature = encoded;
+}
+
+TAuthorizedUserData TClienLoginThreadIDCard::SignIn()
+{
+    ILogin login(FdmClientLoginIDCard->HTTPRIO);
+    login.GetTempKey(FTempKey);
+    FSigningTime = login.GetServerDateTime();
+    SignTempKey();
+
+    TAuthorisationDataEDS auth;
+    auth.TempKey = FTempKey;
+    auth.TempKeySignature = FEncodedTempKeySignature;
+    auth.IDApplication = FSoftwareID;
+    auth.ApplicationVersion = FVersion;
+    TAuthorizedUserData user;
+    TSignerCertificateData certificate;
+    login.LoginByElectronicSignature(auth, user, certificate);
+    return user;
+}

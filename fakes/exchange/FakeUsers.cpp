@@ -1,0 +1,181 @@
+#include "fakes/exchange/FakeUsers.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace fake {
+
+namespace {
+
+const QString KLoginClasses = QStringLiteral("urn:LoginClasses");
+const QString KCryptoClasses = QStringLiteral("urn:CryptoClasses");
+
+QString Guid()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+QString Member(const TCall& call, const QString& part, const QString& member)
+{
+    const TSoapNode* p = call.Message.Part(part);
+    const TSoapNode* m = p ? p->Child(member) : nullptr;
+    return m && m->Kind() == TSoapNode::TKind::Scalar ? m->Text() : QString();
+}
+
+TSoapNode UserData(const TFakeSession& s)
+{
+    return TSoapNode::Struct(QStringLiteral("AuthorizedUserData"), KLoginClasses, QStringLiteral("TAuthorizedUserData"),
+                             {TSoapNode::String(QStringLiteral("SessionKey"), s.SessionKey),
+                              TSoapNode::Int(QStringLiteral("IDTrader"), s.TraderID),
+                              TSoapNode::Int(QStringLiteral("IDFirm"), s.FirmID),
+                              TSoapNode::Int(QStringLiteral("IDRole"), s.Role),
+                              TSoapNode::Int(QStringLiteral("ErrorCode"), 0),
+                              TSoapNode::String(QStringLiteral("WarningMessage"), QString()),
+                              TSoapNode::String(QStringLiteral("IDLanguage"), QStringLiteral("ru"))});
+}
+
+TSoapNode OIDs(const QString& name, const QList<std::pair<QString, QString>>& items)
+{
+    QList<TSoapNode> nodes;
+    for (const auto& [oid, value] : items)
+        nodes.append(TSoapNode::Struct(QStringLiteral("item"), KCryptoClasses, QStringLiteral("TCertificateOIDRec"),
+                                       {TSoapNode::String(QStringLiteral("OIDName"), oid),
+                                        TSoapNode::String(QStringLiteral("OIDValue"), value)}));
+    return TSoapNode::Array(name, KCryptoClasses, QStringLiteral("TArrayOfCertificateOIDs"), KCryptoClasses,
+                            QStringLiteral("TCertificateOIDRec"), nodes);
+}
+
+TSoapNode SignerData(const QString& login, int providerType, const QDateTime& now)
+{
+    return TSoapNode::Struct(
+        QStringLiteral("SignerCertificateData"), KCryptoClasses, QStringLiteral("TSignerCertificateData"),
+        {TSoapNode::String(QStringLiteral("SerialNumber"), QStringLiteral("01A2B3")),
+         TSoapNode::String(QStringLiteral("PublicKey"), QString()),
+         TSoapNode::DateTime(QStringLiteral("ValidFrom"), XsdDateTime(now.addYears(-1))),
+         TSoapNode::DateTime(QStringLiteral("ValidTo"), XsdDateTime(now.addYears(1))),
+         TSoapNode::Int(QStringLiteral("ProviderType"), providerType),
+         OIDs(QStringLiteral("SubjectInfo"), {{QStringLiteral("2.5.4.3"), login}, {QStringLiteral("2.5.4.6"), "BY"}}),
+         OIDs(QStringLiteral("IssuerInfo"), {{QStringLiteral("2.5.4.3"), QStringLiteral("Fake CA")}})});
+}
+
+} // namespace
+
+TFakeLoginUser MakeLoginUser(const QString& login, const QString& password, int traderID, int firmID, int role)
+{
+    return {login, PasswordDigest(password), traderID, firmID, role};
+}
+
+QList<TFakeLoginUser> DemoLoginUsers()
+{
+    const QString pw = QLatin1String(DemoPassword);
+    return {MakeLoginUser("broker", pw, 301, 30, 3), MakeLoginUser("operator", pw, 401, 40, 4),
+            MakeLoginUser("trader5", pw, 501, 50, 5), MakeLoginUser("trader6", pw, 601, 60, 6),
+            MakeLoginUser("trader10", pw, 1001, 100, 10)};
+}
+
+TFakeUsers::TFakeUsers(QList<TFakeLoginUser> users) : FUsers(std::move(users)) {}
+
+void TFakeUsers::SetUsers(QList<TFakeLoginUser> users)
+{
+    std::lock_guard lock(FMutex);
+    FUsers = std::move(users);
+}
+
+QList<TFakeLoginUser> TFakeUsers::Users() const
+{
+    std::lock_guard lock(FMutex);
+    return FUsers;
+}
+
+void TFakeUsers::SetSignatureLogin(const QString& login)
+{
+    std::lock_guard lock(FMutex);
+    FSignatureLogin = login;
+}
+
+void TFakeUsers::SetSessionKeyGenerator(std::function<QString()> generator)
+{
+    std::lock_guard lock(FMutex);
+    FKeyGenerator = std::move(generator);
+}
+
+QList<TFakeSession> TFakeUsers::Sessions() const
+{
+    std::lock_guard lock(FMutex);
+    return FSessions;
+}
+
+TFakeSession TFakeUsers::FindSession(const QString& sessionKey) const
+{
+    std::lock_guard lock(FMutex);
+    for (const TFakeSession& s : FSessions)
+        if (!sessionKey.isEmpty() && s.SessionKey == sessionKey)
+            return s;
+    return {};
+}
+
+QStringList TFakeUsers::OutstandingTempKeys() const
+{
+    std::lock_guard lock(FMutex);
+    return FTempKeys;
+}
+
+TFakeSession TFakeUsers::Open(const TFakeLoginUser& user)
+{
+    TFakeSession s{FKeyGenerator ? FKeyGenerator() : Guid(), user.Login, user.TraderID, user.FirmID, user.Role};
+    FSessions.append(s);
+    return s;
+}
+
+TScriptedReply TFakeUsers::Answer(const TCall& call, const QDateTime& serverTime)
+{
+    std::lock_guard lock(FMutex);
+    const QString& op = call.Operation;
+
+    if (op == QLatin1String("GetServerDateTime"))
+        return TScriptedReply::Exactly({TSoapNode::DateTime(QStringLiteral("return"), XsdDateTime(serverTime))});
+
+    if (op == QLatin1String("GetTempKey")) {
+        const QString key = Guid();
+        FTempKeys.append(key);
+        return TScriptedReply::Exactly({TSoapNode::String(QStringLiteral("TempKey"), key)});
+    }
+
+    if (op == QLatin1String("LoginByPassword")) {
+        const QString login = Member(call, QStringLiteral("AuthorisationData"), QStringLiteral("Login"));
+        const QString digest = Member(call, QStringLiteral("AuthorisationData"), QStringLiteral("Password"));
+        for (const TFakeLoginUser& u : std::as_const(FUsers))
+            if (u.Login.compare(login, Qt::CaseInsensitive) == 0 && u.PasswordDigest == digest)
+                return TScriptedReply::Exactly({UserData(Open(u))});
+        return TScriptedReply::Fault(QStringLiteral("Неверное имя пользователя или пароль"));
+    }
+
+    if (op == QLatin1String("LoginByElectronicSignature")) {
+        const QString tempKey = Member(call, QStringLiteral("AuthorisationData"), QStringLiteral("TempKey"));
+        const QString signature = Member(call, QStringLiteral("AuthorisationData"), QStringLiteral("TempKeySignature"));
+        // A temporary key is good for one login.
+        if (tempKey.isEmpty() || !FTempKeys.removeOne(tempKey))
+            return TScriptedReply::Fault(QStringLiteral("Неизвестный временный ключ"));
+        static const QRegularExpression form(QStringLiteral("^(-?\\d+)!!!([A-Za-z0-9+/]+={0,2})$"));
+        const QRegularExpressionMatch m = form.match(signature);
+        if (!m.hasMatch())
+            return TScriptedReply::Fault(QStringLiteral("Неверная подпись временного ключа"));
+        for (const TFakeLoginUser& u : std::as_const(FUsers))
+            if (u.Login.compare(FSignatureLogin, Qt::CaseInsensitive) == 0)
+                return TScriptedReply::Exactly({UserData(Open(u)), SignerData(u.Login, m.captured(1).toInt(), serverTime)});
+        return TScriptedReply::Fault(QStringLiteral("Сертификат не зарегистрирован"));
+    }
+
+    return TScriptedReply::Default();
+}
+
+void InstallLoginHandlers(TFakeExchange& exchange, std::shared_ptr<TFakeUsers> users)
+{
+    TFakeExchange* fake = &exchange;
+    for (const char* op : {"GetTempKey", "GetServerDateTime", "LoginByPassword", "LoginByElectronicSignature"})
+        exchange.SetHandler(TService::Login, QLatin1String(op), [fake, users](const TCall& call) {
+            return users->Answer(call, fake->Model().Now());
+        });
+}
+
+} // namespace fake
