@@ -1,0 +1,147 @@
+// Record text of the trading service: reading a page of 60 sale demands as it arrives (inside
+// its SOAP reply) and building the requests the client sends most.
+#include "client/ENGL_SERVIntf.h"
+#include "client/ENGL_SERVRecords.h"
+#include "soap/SoapCodec.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QChar D = QChar(0x7F);
+
+// One sale demand with the fields the sale-demand list reads.
+QString DemandRecord(int i)
+{
+    QString r;
+    auto item = [&](const char* name, const QString& value) {
+        if (!r.isEmpty())
+            r += D;
+        r += QLatin1String(name) + u'=' + value;
+    };
+    item("ID_DEMAND", QString::number(100000 + i));
+    item("SELF_DEMAND", QString::number(i % 3 == 0));
+    item("BUYING", QString::number(i % 5 == 0));
+    item("BUY_SELF", "0");
+    item("ALTER_DEMAND", QString::number(i % 7 == 0));
+    item("OBSERVED_DEMAND", "0");
+    item("BUY_COUNT", QString::number(i % 4));
+    item("PR_CORRECT", "0");
+    item("NUM_LOT", QString::number(i + 1));
+    item("NAME_GOOD", QStringLiteral("Услуги по заготовке древесины, квартал %1, выдел %2").arg(10 + i).arg(i % 9));
+    item("TYPE_CHOPPING", QStringLiteral("Сплошная рубка"));
+    item("NAME_PASSABLE", QStringLiteral("Круглогодичная"));
+    item("CUTTING", QStringLiteral("Харвестер и форвардер"));
+    item("EXTRACT_DISTANCE", QString::number(300 + 25 * i));
+    item("LOT_VALUE", QString::number(1250.5 + i, 'f', 1));
+    item("DELIVERY_PERIOD", QStringLiteral(" до 31.12.2024 "));
+    item("LOCATION", QStringLiteral(" Северное лесничество, участок %1 ").arg(i));
+    item("PRICE", QString::number(152340.75 + 1000 * i, 'f', 2));
+    item("VALUTA", QStringLiteral("BYN"));
+    item("TIME_LIFE", QStringLiteral("1 00:%1:25").arg(10 + i % 50));
+    return r + u'#';
+}
+
+QByteArray SaleDemandsReply(int records)
+{
+    QString page;
+    for (int i = 0; i < records; ++i)
+        page += DemandRecord(i);
+    soap::TSoapMessage reply;
+    reply.Namespace = QLatin1String(ENGL_SERV::Namespace);
+    reply.Operation = QStringLiteral("GetSaleDemands");
+    reply.Parts = {TSoapNode::Bool("return", true), TSoapNode::String("Response", page),
+                   TSoapNode::Int("AllCount", 412), TSoapNode::Int("FindCount", records),
+                   TSoapNode::String("ErrMsg", ""), TSoapNode::Int("ErrCode", 0)};
+    return soap::WriteReply(reply);
+}
+
+// What the list takes from each record.
+qint64 ReadPage(const QString& response, int findCount)
+{
+    const TResponseText records(response);
+    qint64 sink = 0;
+    for (int i = 0; i < findCount; ++i) {
+        const TRecordFields& f = records[i];
+        sink += f.IntField(u"ID_DEMAND", -1);
+        for (const char16_t* flag : {u"SELF_DEMAND", u"BUYING", u"BUY_SELF", u"ALTER_DEMAND", u"OBSERVED_DEMAND",
+                                     u"BUY_COUNT", u"PR_CORRECT"})
+            sink += f.IntField(flag, 0);
+        for (const char16_t* text : {u"NUM_LOT", u"NAME_GOOD", u"TYPE_CHOPPING", u"NAME_PASSABLE", u"CUTTING",
+                                     u"EXTRACT_DISTANCE", u"LOT_VALUE", u"VALUTA"})
+            sink += f.Field(text).size();
+        sink += f.Field(u"DELIVERY_PERIOD").trimmed().size() + f.Field(u"LOCATION").trimmed().size();
+        sink += qint64(f.FloatField(u"PRICE"));
+        sink += f.TimeField(u"TIME_LIFE").size();
+    }
+    return sink;
+}
+
+void BM_ReadSaleDemandPage(benchmark::State& state)
+{
+    const QByteArray body = SaleDemandsReply(60);
+    for (auto _ : state) {
+        const soap::TSoapMessage reply = soap::ReadReply(body);
+        const QString response = reply.Part("Response")->AsString();
+        const int findCount = int(reply.Part("FindCount")->AsInt());
+        benchmark::DoNotOptimize(ReadPage(response, findCount));
+    }
+    state.counters["reply_bytes"] = double(body.size());
+}
+BENCHMARK(BM_ReadSaleDemandPage)->Unit(benchmark::kMicrosecond);
+
+// The record text alone, without the SOAP reply around it.
+void BM_ReadSaleDemandRecords(benchmark::State& state)
+{
+    const soap::TSoapMessage reply = soap::ReadReply(SaleDemandsReply(60));
+    const QString response = reply.Part("Response")->AsString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPage(response, 60));
+}
+BENCHMARK(BM_ReadSaleDemandRecords)->Unit(benchmark::kMicrosecond);
+
+// The list's request with two filters set.
+void BM_BuildSaleDemandsRequest(benchmark::State& state)
+{
+    const QString nameFilter = QStringLiteral("квартал 12");
+    for (auto _ : state) {
+        TRequestText r;
+        r.AddInt("ID_SECTION", 2)
+            .AddInt("ID_SESSION", 17)
+            .Add("NUM_LOT", "12")
+            .Add("NAME_GOOD", nameFilter)
+            .AddInt("CERTIFICATE", 0)
+            .Add("UPDATE", "1")
+            .AddInt("CUR_DEMAND", 41)
+            .AddInt("COUNT_DEMANDS", 20);
+        benchmark::DoNotOptimize(r.Text());
+    }
+}
+BENCHMARK(BM_BuildSaleDemandsRequest)->Unit(benchmark::kMicrosecond);
+
+// A buy demand with three goods rows and the delivery and payment blocks.
+void BM_BuildBuyDemandRequest(benchmark::State& state)
+{
+    const TDateTime from = EncodeDate(2024, 6, 1), to = EncodeDate(2024, 12, 31);
+    for (auto _ : state) {
+        TRequestText delivery;
+        delivery.AddInt("STAT_TERM", 3).AddInt("DELIVERY_METHOD", 2).AddDate("DELIVERY_DATE_BEGIN", from).AddDate(
+            "DELIVERY_DATE_END", to);
+        TRequestText payment;
+        payment.AddInt("PREPAYMENT_CUR", 30).AddInt("PREPAYMENT_TERM_CUR", 1).AddInt("PREPAYMENT_MOMENT_CUR", 2).Add(
+            "USL_OPL", QStringLiteral("предоплата 30% в течение 5 банковских дней"));
+        TRequestText r;
+        r.AddInt("ID_SECTION", 2).AddInt("ID_SESSION", 17).AddInt("ID_DEMAND", 100042).AddInt("ID_NAPRAV", 1);
+        for (int n = 1; n <= 3; ++n)
+            r.AddInt(TRequestText::Indexed("ID_GOOD", n), 300 + n)
+                .AddFloat(TRequestText::Indexed("LOT_VALUE", n), 120.5 * n)
+                .AddFloat(TRequestText::Indexed("CUR_PRICE", n), 17.25 + n);
+        r.AddFloat("SUM_COST", 152340.75).AddBlock(delivery).AddBlock(payment).AddInt("ID_CLIENT", 9);
+        benchmark::DoNotOptimize(r.Text());
+    }
+}
+BENCHMARK(BM_BuildBuyDemandRequest)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+#pragma once
+// The record text of the trading service: requests and responses travel inside the
+// operations' string parameters as items NAME=value, separated by U+007F, records ended
+// by "#".
+#include "platform/DateTime.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace RecordText {
+inline constexpr QChar ItemSeparator = QChar(0x7F);
+inline constexpr QChar RecordEnd = u'#';
+} // namespace RecordText
+
+// How a request text ends.
+enum class TRequestEnd {
+    Hash,      // "#" directly after the last value (the rule)
+    None,      // nothing after the last value
+    EachItem   // every item, the last one too, followed by U+007F; no "#"
+};
+
+// The ending the service expects for an operation's request: None for GetSessionCurrency,
+// EachItem for GetAllFinance, GetDealsEdIzm, SetEditSign, SetAccessCorrection,
+// SetObservedDemand and GetPaymentCondTxt, Hash for every other operation.
+TRequestEnd RequestEndOf(QStringView operation);
+
+// Builds a request text. A value never carries "#", U+007F, CR or LF: they are removed
+// when it is written, so no value can end the record or add items of its own.
+class TRequestText {
+public:
+    TRequestText& Add(const QString& name, const QString& value);
+    TRequestText& AddInt(const QString& name, qint64 value);          // decimal, "-1"
+    TRequestText& AddFloat(const QString& name, double value);        // ".", no grouping
+    TRequestText& AddDate(const QString& name, TDateTime value);      // "dd.MM.yyyy"
+    // A block of items that ends every item with U+007F itself (the delivery and payment
+    // blocks, built with TRequestEnd::EachItem); the next item follows it directly.
+    TRequestText& AddBlock(const TRequestText& block);
+
+    QString Text(TRequestEnd end = TRequestEnd::Hash) const;
+    bool IsEmpty() const { return FText.isEmpty(); }
+
+    // NAME1, NAME2, ...: the name of an indexed field of the 1-based row.
+    static QString Indexed(const QString& name, int row) { return name + QString::number(row); }
+    // The value as it is written: without "#", U+007F, CR and LF.
+    static QString CleanValue(const QString& value);
+
+private:
+    QString FText;
+    bool FOpenItem = false;   // the last item still needs its separator
+};
+
+// One record of a response (or a whole response read as one item list): fields are read
+// by name without regard to case, the first item of a name wins, a missing field reads as
+// empty. Values keep everything after the item's first "=".
+class TRecordFields {
+public:
+    TRecordFields() = default;
+
+    QString Field(QStringView name) const;
+    bool HasField(QStringView name) const;
+    // Text that is no integer (or a missing field) reads as the default.
+    int IntField(QStringView name, int def) const;
+    // "." as the decimal separator; text that is no number reads as the default.
+    double FloatField(QStringView name, double def = 0) const;
+    // Times (period lengths, remaining times): trimmed, the last 8 characters.
+    QString TimeField(QStringView name) const;
+
+    // Number of items that carry a name.
+    int Count() const { return int(FItems.size()); }
+    bool IsEmpty() const { return FItems.isEmpty(); }
+
+private:
+    friend class TResponseText;
+    struct TItem {
+        qsizetype NameStart, NameLength, ValueStart, ValueLength;
+    };
+    const TItem* Find(QStringView name) const;
+    void AddItem(qsizetype start, qsizetype eq, qsizetype end);
+
+    QString FText;   // the whole response, shared by its records
+    QList<TItem> FItems;
+};
+
+// A response split into records at "#" and each record into items at U+007F. An empty
+// piece after the final "#" is no record; an empty piece between two "#" is an empty
+// record. Only the two separators split: a line break stays inside its value.
+class TResponseText {
+public:
+    explicit TResponseText(const QString& response);
+
+    int Count() const { return int(FRecords.size()); }
+    // The record of that index; out of range reads as an empty record.
+    const TRecordFields& Record(int index) const;
+    const TRecordFields& operator[](int index) const { return Record(index); }
+
+    // The single-record reading: "#" and U+007F both split items, so a name is looked up
+    // over the whole response and its first item wins (stage, period state, details).
+    static TRecordFields ReadSingle(const QString& response);
+
+private:
+    QList<TRecordFields> FRecords;
+};

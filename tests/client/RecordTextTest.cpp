@@ -1,0 +1,201 @@
+// The record text: request building (separators, endings, number and date forms, the removal
+// of separator characters from values) and response reading (records, items, names, typed
+// reads, the single-record reading).
+#include "client/ENGL_SERVRecords.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QChar D = QChar(0x7F);
+
+// "␡" in a readable literal stands for U+007F.
+QString T(const char* text)
+{
+    return QString::fromUtf8(text).replace(QStringLiteral("␡"), QString(D));
+}
+
+// ---------------------------------------------------------------- requests
+
+TEST(RequestText, ItemsAreSeparatedAndEndWithHash)
+{
+    TRequestText r;
+    r.AddInt("ID_SECTION", 2).AddInt("ID_SESSION", 17);
+    EXPECT_EQ(r.Text(), T("ID_SECTION=2␡ID_SESSION=17#"));
+}
+
+TEST(RequestText, ValuesTakeTheProcessFormats)
+{
+    TRequestText r;
+    r.AddInt("ID", -1)
+        .AddFloat("PRICE", 12345.5)
+        .AddFloat("VALUE", 0.3)
+        .AddFloat("COUNT", 45000)
+        .AddDate("DELIVERY_DATE_BEGIN", EncodeDate(2024, 3, 5) + 0.75)
+        .AddInt(TRequestText::Indexed("ID_GOOD", 1), 301)
+        .AddFloat(TRequestText::Indexed("CUR_PRICE", 12), 7.25);
+    EXPECT_EQ(r.Text(), T("ID=-1␡PRICE=12345.5␡VALUE=0.3␡COUNT=45000␡DELIVERY_DATE_BEGIN=05.03.2024␡"
+                          "ID_GOOD1=301␡CUR_PRICE12=7.25#"));
+}
+
+TEST(RequestText, EndingsOfTheOperationsThatDiffer)
+{
+    struct TCase {
+        const char* Operation;
+        TRequestEnd End;
+    };
+    const TCase cases[] = {
+        {"GetSessionCurrency", TRequestEnd::None},      {"GetAllFinance", TRequestEnd::EachItem},
+        {"GetDealsEdIzm", TRequestEnd::EachItem},       {"SetEditSign", TRequestEnd::EachItem},
+        {"SetAccessCorrection", TRequestEnd::EachItem}, {"SetObservedDemand", TRequestEnd::EachItem},
+        {"GetPaymentCondTxt", TRequestEnd::EachItem},   {"GetMessageTempl", TRequestEnd::Hash},
+        {"GetSaleDemands", TRequestEnd::Hash},          {"getallfinance", TRequestEnd::Hash},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(RequestEndOf(QString::fromLatin1(c.Operation)), c.End) << c.Operation;
+}
+
+TEST(RequestText, GoldenTextsOfTheTerminatorExceptions)
+{
+    auto text = [](const char* op, const TRequestText& r) { return r.Text(RequestEndOf(QString::fromLatin1(op))); };
+
+    EXPECT_EQ(text("GetSessionCurrency", TRequestText().AddInt("ID_SESSION", 17)), "ID_SESSION=17");
+    EXPECT_EQ(text("GetAllFinance", TRequestText().AddInt("ID_DEMAND", 5)), T("ID_DEMAND=5␡"));
+    EXPECT_EQ(text("GetDealsEdIzm", TRequestText().AddInt("ID_SESSION", 17).AddInt("SELF_DEAL", 1)),
+              T("ID_SESSION=17␡SELF_DEAL=1␡"));
+    EXPECT_EQ(text("SetObservedDemand",
+                   TRequestText().AddInt("ID_SESSION", 17).AddInt("ID_DEMAND", 40).AddInt("ADD_DEL_SIGN", 1)),
+              T("ID_SESSION=17␡ID_DEMAND=40␡ADD_DEL_SIGN=1␡"));
+    EXPECT_EQ(text("GetMessageTempl", TRequestText().AddInt("ID_SOFT", 24)), "ID_SOFT=24#");
+    EXPECT_EQ(TRequestText().Text(TRequestEnd::EachItem), "");
+}
+
+TEST(RequestText, BlocksEndTheirItemsAndTheNextItemFollowsDirectly)
+{
+    TRequestText delivery;
+    delivery.AddInt("STAT_TERM", 3).AddInt("DELIVERY_METHOD", 2);
+    TRequestText payment;
+    payment.Add("USL_OPL", "по факту");
+
+    TRequestText r;
+    r.AddInt("ID_SESSION", 17).AddBlock(delivery).AddBlock(payment).AddInt("ID_CLIENT", 9);
+    EXPECT_EQ(r.Text(), T("ID_SESSION=17␡STAT_TERM=3␡DELIVERY_METHOD=2␡USL_OPL=по факту␡ID_CLIENT=9#"));
+
+    // An empty block adds nothing, not even a separator.
+    TRequestText s;
+    s.AddInt("A", 1).AddBlock(TRequestText()).AddInt("B", 2);
+    EXPECT_EQ(s.Text(), T("A=1␡B=2#"));
+}
+
+TEST(RequestText, ValuesCannotCarrySeparatorsOrLineBreaks)
+{
+    TRequestText r;
+    r.Add("ADD_INFORMATION", T("lot 5#ID_DEMAND=1␡X=2\r\nY=3")).AddInt("ID_CLIENT", 9);
+    const QString text = r.Text();
+    EXPECT_EQ(text, T("ADD_INFORMATION=lot 5ID_DEMAND=1X=2Y=3␡ID_CLIENT=9#"));
+
+    // Read back, the value is one item of one record: nothing was forged.
+    const TResponseText back(text);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back[0].Count(), 2);
+    EXPECT_FALSE(back[0].HasField(u"ID_DEMAND"));
+    EXPECT_EQ(back[0].IntField(u"ID_CLIENT", -1), 9);
+}
+
+// ---------------------------------------------------------------- responses
+
+TEST(ResponseText, OneRecordValueKeepsLaterEqualsSigns)
+{
+    const TResponseText r(T("A=1␡B=x=y#"));
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r[0].Field(u"A"), "1");
+    EXPECT_EQ(r[0].Field(u"B"), "x=y");
+    EXPECT_EQ(r[0].Field(u"C"), "");
+    EXPECT_FALSE(r[0].HasField(u"C"));
+    EXPECT_EQ(r[0].IntField(u"C", 15), 15);
+    EXPECT_EQ(r[0].IntField(u"A", -1), 1);
+}
+
+TEST(ResponseText, RecordBoundaries)
+{
+    struct TCase {
+        const char* Text;
+        int Count;
+    };
+    const TCase cases[] = {
+        {"", 0},                 // nothing, no record
+        {"A=1#", 1},             // a final "#" adds no record
+        {"A=1", 1},              // nor does its absence lose one
+        {"A=1#B=2#", 2},
+        {"A=1##B=2#", 3},        // an empty record in between
+        {"#", 1},
+        {"A=1␡#B=2␡#", 2},       // a separator before the "#" adds no field
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TResponseText(T(c.Text)).Count(), c.Count) << c.Text;
+
+    const TResponseText r(T("A=1##B=2#"));
+    EXPECT_TRUE(r[1].IsEmpty());
+    EXPECT_EQ(r[1].Field(u"A"), "");
+    EXPECT_EQ(r[1].IntField(u"A", -1), -1);
+    EXPECT_EQ(r[2].Field(u"B"), "2");
+    // Beyond the records: an empty record, not a crash.
+    EXPECT_TRUE(r[3].IsEmpty());
+    EXPECT_TRUE(r[-1].IsEmpty());
+}
+
+TEST(ResponseText, NamesIgnoreCaseAndTheFirstItemWins)
+{
+    const TResponseText r(T("id_period=5␡ID_PERIOD=6␡Name_Type_Period=Торги␡NAME_TYPE_PERIOD=x#"));
+    EXPECT_EQ(r[0].IntField(u"ID_PERIOD", -1), 5);
+    EXPECT_EQ(r[0].Field(u"name_type_period"), "Торги");
+    // A name is the whole part before "=", not a prefix of it.
+    EXPECT_FALSE(r[0].HasField(u"ID"));
+    EXPECT_FALSE(r[0].HasField(u"ID_PERIOD5"));
+}
+
+TEST(ResponseText, TypedReadsFallBackToTheCallersDefault)
+{
+    const TResponseText r(T("I=42␡NEG=-7␡BAD=4x␡EMPTY=␡BIG=99999999999␡F=12.5␡FC=12,5␡FE=1e3␡"
+                            "LEN=  01:30:00 ␡REM=2 00:05:09␡SHORT=5:00#"));
+    const TRecordFields& f = r[0];
+    EXPECT_EQ(f.IntField(u"I", -1), 42);
+    EXPECT_EQ(f.IntField(u"NEG", 0), -7);
+    EXPECT_EQ(f.IntField(u"BAD", 14), 14);
+    EXPECT_EQ(f.IntField(u"EMPTY", 2), 2);
+    EXPECT_EQ(f.IntField(u"BIG", -1), -1);
+    EXPECT_DOUBLE_EQ(f.FloatField(u"F"), 12.5);
+    EXPECT_DOUBLE_EQ(f.FloatField(u"FC"), 0);       // "," is no decimal separator
+    EXPECT_DOUBLE_EQ(f.FloatField(u"FE"), 1000);
+    EXPECT_DOUBLE_EQ(f.FloatField(u"MISSING", 3.5), 3.5);
+    EXPECT_EQ(f.TimeField(u"LEN"), "01:30:00");
+    EXPECT_EQ(f.TimeField(u"REM"), "00:05:09");
+    EXPECT_EQ(f.TimeField(u"SHORT"), "5:00");
+    EXPECT_EQ(f.TimeField(u"MISSING"), "");
+}
+
+TEST(ResponseText, LineBreaksStayInsideTheirValue)
+{
+    // A value that carries a line break cannot add an item or a record of its own.
+    const TResponseText r(T("MSG=first\nID_DEMAND=666␡ID_DEMAND=5\r\nX=1#B=2#"));
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r[0].Field(u"MSG"), "first\nID_DEMAND=666");
+    EXPECT_EQ(r[0].IntField(u"ID_DEMAND", -1), -1);   // "5\r\nX=1" is no integer
+    EXPECT_FALSE(r[0].HasField(u"X"));
+
+    const TRecordFields single = TResponseText::ReadSingle(T("NOTE=a\nSTAGE=20␡STAGE=15#"));
+    EXPECT_EQ(single.IntField(u"STAGE", 14), 15);
+}
+
+TEST(ResponseText, SingleRecordReadingLooksOverTheWholeResponse)
+{
+    const TRecordFields f = TResponseText::ReadSingle(T("NUM_LOT=7␡VALUTA=BYN#NAME_WORK1=Валка␡NUM_LOT=8#"
+                                                        "#cur_price=10.5"));
+    EXPECT_EQ(f.IntField(u"NUM_LOT", -1), 7);   // first wins across records
+    EXPECT_EQ(f.Field(u"NAME_WORK1"), "Валка");
+    EXPECT_DOUBLE_EQ(f.FloatField(u"CUR_PRICE"), 10.5);
+    EXPECT_EQ(f.Field(u"NAME_WORK2"), "");
+    EXPECT_TRUE(TResponseText::ReadSingle("").IsEmpty());
+}
+
+} // namespace
