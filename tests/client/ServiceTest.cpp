@@ -195,8 +195,9 @@ TEST_F(Service, EveryOperationTravelsByNameWithItsShapeAndHeader)
             expected = QStringList{"Request", "Response", "AllCount", "FindCount", "ErrMsg", "ErrCode"};
         }
         EXPECT_EQ(PartNames(c.Message), expected);
-        if (expected.first() == "Request")
+        if (expected.first() == "Request") {
             EXPECT_EQ(c.Request, TArgs().Request);
+        }
         EXPECT_EQ(c.Message.Part("ErrCode")->Text(), "-5");
 
         // What comes back lands in the caller's variables; what the shape lacks is untouched.
