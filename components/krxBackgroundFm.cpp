@@ -4,53 +4,20 @@
 #include "components/krxMessageBoardThread.h"
 #include "platform/MessageBox.h"
 
-#include <QGuiApplication>
-#include <QLabel>
-#include <QScreen>
-#include <QVBoxLayout>
 
 TfmBackground::TfmBackground(const QString& caption, const QString& softwareID, const QString& url,
                              const QString& proxy, const QString& proxyUserName, const QString& proxyPassword,
                              QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), FCaption(caption), FSoftwareID(softwareID), FURL(url),
-      FProxy(proxy), FProxyUserName(proxyUserName), FProxyPassword(proxyPassword)
+    : TWaitingForm(QStringLiteral("fmBackground"), QStringLiteral("Ожидайте, идет получение данных..."), parent),
+      FCaption(caption), FSoftwareID(softwareID), FURL(url), FProxy(proxy), FProxyUserName(proxyUserName),
+      FProxyPassword(proxyPassword)
 {
-    setObjectName(QStringLiteral("fmBackground"));
-    setFixedSize(413, 98);
-    lbBackgroundMessage = new QLabel(QStringLiteral("Ожидайте, идет получение данных..."), this);
-    lbBackgroundMessage->setObjectName(QStringLiteral("lbBackgroundMessage"));
-    lbBackgroundMessage->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    lbBackgroundMessage->setFont(font);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lbBackgroundMessage);
 }
 
-TfmBackground::~TfmBackground()
+void TfmBackground::StartRequest(const TWorkerAttemptPtr& attempt)
 {
-    if (FAttempt)
-        FAttempt->Abandon();
-}
-
-void TfmBackground::reject()
-{
-    if (!InProcess)
-        QDialog::reject();
-}
-
-void TfmBackground::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
-    if (FStarted)
-        return;
-    FStarted = true;
-    InProcess = true;
-    FAttempt = TWorkerAttempt::Create();
     new TMessageBoardThread(
-        this, FAttempt,
+        this, attempt,
         [this](QString& a, QString& b, QString& c, QString& d, QString& e) { GetDataFromComponent(a, b, c, d, e); },
         [this](const QString& r) { SendDataToComponent(r); },
         [this](const Exception& e, int code) { SendErrorToComponent(e, code); });
@@ -78,12 +45,6 @@ void TfmBackground::SendErrorToComponent(const Exception& ErrorObject, int Error
     InProcess = false;
     MessageBox(ErrorTextWithCode(ErrorObject.Message(), ErrorCode), FCaption, mtCustom, mbOK, mbNone, this);
     Finish(QDialog::Rejected);
-}
-
-void TfmBackground::Finish(int result)
-{
-    InProcess = false;
-    done(result);
 }
 
 QString NoticesText(const QString& response)

@@ -1,41 +1,27 @@
 #pragma once
 // The message board's waiting window: borderless, no Cancel; it runs the notices thread
 // and closes when the thread sends the notices (OK) or its error (Cancel, after a box).
-#include "components/krxWorkerThread.h"
+#include "components/krxWaitingForm.h"
 
-#include <QDialog>
-
-class QLabel;
-
-class TfmBackground : public QDialog {
+class TfmBackground : public TWaitingForm {
     Q_OBJECT
 public:
     TfmBackground(const QString& caption, const QString& softwareID, const QString& url, const QString& proxy,
                   const QString& proxyUserName, const QString& proxyPassword, QWidget* parent = nullptr);
-    ~TfmBackground() override;
-
-    QLabel* lbBackgroundMessage;
 
     const QString& Response() const { return FResponse; }
-    bool InProcess = false;
-
-public slots:
-    void reject() override; // no Cancel: only the thread closes the window
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void StartRequest(const TWorkerAttemptPtr& attempt) override;
 
 private:
     void GetDataFromComponent(QString& SoftwareID, QString& URL, QString& Proxy, QString& ProxyUserName,
                               QString& ProxyPassword);
     void SendDataToComponent(const QString& Response);
     void SendErrorToComponent(const Exception& ErrorObject, int ErrorCode);
-    void Finish(int result);
 
     QString FCaption, FSoftwareID, FURL, FProxy, FProxyUserName, FProxyPassword;
     QString FResponse;
-    bool FStarted = false;
-    TWorkerAttemptPtr FAttempt;
 };
 
 // The notices with an empty line between paragraphs: every LF becomes CR LF CR LF.
