@@ -1,5 +1,6 @@
 // The message board against the fake exchange: the waiting window, the notices window
 // and the error box.
+#include "components/krxBackgroundFm.h"
 #include "components/krxMessageBoard.h"
 #include "components/krxMessageBoardFm.h"
 #include "components/krxWorkerThread.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,30 @@ TEST_F(MessageBoardTest, FailuresAreShownOnceInABoxWithTheCaption)
         EXPECT_EQ(Boxes.Last().Buttons, mbOK);
     }
     EXPECT_EQ(Watcher.Shown, 0);
+}
+
+TEST_F(MessageBoardTest, WaitingWindowCannotBeClosedWhileTheRequestRuns)
+{
+    Fake.EditModel([](fake::TFakeModel& m) { m.Notices = "Торги 1 мая."; });
+    Fake.ScriptNext(fake::TService::MessageBoard, "GetNotices", fake::TScriptedReply::Default().WithDelay(500));
+    int tried = 0;
+    bool stayedOpen = true;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<TfmBackground*>(w);
+            if (!form || !form->isVisible())
+                continue;
+            ++tried;
+            QTest::keyClick(form, Qt::Key_Escape);
+            form->close();
+            stayedOpen = stayedOpen && form->isVisible();
+        }
+    });
+    EXPECT_FALSE(Board.Execute());
+    EXPECT_EQ(tried, 1);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Watcher.Shown, 1); // the request still ended the window with its notices
+    EXPECT_EQ(Watcher.Text, "Торги 1 мая.");
 }
 
 TEST_F(MessageBoardTest, MissingAddressOrIdentifierShowsNothing)
