@@ -157,6 +157,15 @@ TEST(PathLoaderSettingsTest, LoadsPathLoaderSectionAndProxy)
         EXPECT_EQ(pl.ProxyUserName, "u2");
         EXPECT_EQ(pl.ProxyPassword, "p2");
     }
+    // A list whose first and last characters are quotes: each quoted address stays whole.
+    WriteFile(programIni, "[pathloader]\nPathLoaderURLType=2\n"
+                          "pathloaderurl = \"http://a/x y\";\"http://b/scripts/PathLoaderSrv.dll\"\n"
+                          "PathLoaderURL=http://ignored\n");
+    {
+        TPathLoader pl;
+        LoadPathLoaderSettings(pl, programIni, userIni);
+        EXPECT_EQ(pl.PathLoaderURL, QStringList({"http://a/x y", "http://b/scripts/PathLoaderSrv.dll"}));
+    }
     // Type 1 is the local address, any other value the default; no per-user file: no proxy.
     for (const auto& [type, expected] : {std::pair{"1", plLocal}, std::pair{"5", plDefault}, std::pair{"x", plDefault}}) {
         WriteFile(programIni, QByteArray("[PathLoader]\nPathLoaderURLType=") + type + "\n[Proxy]\nProxyServer=beside:1\n");

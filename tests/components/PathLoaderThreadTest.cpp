@@ -6,9 +6,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <httplib.h>
 
 #include <gmock/gmock.h>
+
+#include <atomic>
+#include <thread>
 
 using fake::TScriptedReply;
 using fake::TService;
@@ -161,6 +168,45 @@ TEST_F(PathLoaderThreadTest, BlankAddressesAreSkipped)
     EXPECT_EQ(out.ErrorCode, 0);
     EXPECT_EQ(out.ErrorText, TPathLoaderThread::NoAddressText());
     EXPECT_TRUE(Fake.CallsOf("GetDllPathAndMenu").isEmpty());
+}
+
+TEST_F(PathLoaderThreadTest, UntrustedCertificateIsAnOrdinaryFailure)
+{
+    // A self-signed certificate that no CA of the system vouches for.
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                              "-keyout", dir.path() + "/key.pem", "-out", dir.path() + "/cert.pem"});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    httplib::SSLServer tls((dir.path() + "/cert.pem").toStdString().c_str(),
+                           (dir.path() + "/key.pem").toStdString().c_str());
+    ASSERT_TRUE(tls.is_valid());
+    std::atomic<int> served{0};
+    tls.Post(R"(.*)", [&](const httplib::Request&, httplib::Response& res) {
+        ++served;
+        res.status = 500;
+    });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread listener([&] { tls.listen_after_bind(); });
+    const QString untrusted = QString("https://127.0.0.1:%1/scripts/PathLoaderSrv.dll").arg(port);
+
+    // Not the last address: the next one is tried and answers.
+    TOutcome out = RunAttempt({untrusted, Fake.PathLoaderAddress("pl1")});
+    EXPECT_EQ(out.Sent, 1);
+    EXPECT_EQ(out.Errors, 0);
+    EXPECT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 1);
+    // The last address: its failure is reported as one the connection could not be made.
+    out = RunAttempt({untrusted});
+    EXPECT_EQ(out.Errors, 1);
+    EXPECT_GT(out.ErrorCode, 0);
+    EXPECT_EQ(out.ErrorText, "Невозможно установить соединение с сервером");
+    EXPECT_EQ(served, 0);   // no request got past the handshake
+
+    for (int i = 0; i < 500 && !tls.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    tls.stop();
+    listener.join();
 }
 
 TEST(SplitTextLinesTest, LineEnds)
