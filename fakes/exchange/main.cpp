@@ -2,11 +2,14 @@
 //   fake-exchange [--port N] [--data FILE]
 // Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
 #include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeSection.h"
+#include "fakes/exchange/FakeUsers.h"
 #include "platform/Exception.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
     }
 
     fake::TFakeModel model;
+    model.Notices = QStringLiteral("Уважаемые участники торгов!\nТорги услугами по заготовке древесины проводятся "
+                                   "по рабочим дням с 10:00 до 16:00 по московскому времени.");
     if (!dataFile.empty()) {
         try {
             model = fake::TFakeModel::FromJsonFile(QString::fromLocal8Bit(dataFile.c_str()));
@@ -80,6 +85,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     fake::TFakeExchange exchange(std::move(model));
+    // The demo users (password "demo") and the felling-services section: sessions, period
+    // state and reference lists; the trader's side follows the signed-in user.
+    const auto users = std::make_shared<fake::TFakeUsers>();
+    fake::InstallLoginHandlers(exchange, users);
+    const auto section = fake::TFakeSection::Install(exchange);
+    section->SetLoginOf([users](const QString& key) { return users->FindSession(key).Login; });
     try {
         exchange.Start(port);
     } catch (const Exception& e) {

@@ -1,0 +1,279 @@
+// The reference lists of the session as the main window loads them, and the lookups and
+// run-time labels built on them.
+#include "client/UMain.h"
+
+#include "client/ENGL_SERVIntf.h"
+#include "client/UMisc.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QListWidget>
+
+namespace {
+
+TRequestText SessionRequest(int sessionId)
+{
+    return TRequestText().AddInt(QStringLiteral("ID_SESSION"), sessionId);
+}
+
+} // namespace
+
+bool TFMain::GetCurrencyList()
+{
+    QString response, errMsg;
+    int errCode = 0;
+    try {
+        if (!Service().GetSessionCurrency(SessionRequest(SessionId).Text(TRequestEnd::None), response, errMsg, errCode)) {
+            ShowStatus(errMsg);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ShowException(ExceptionText(e));
+        return false;
+    }
+    AppendCurrencies(response);
+    FillCurrencyCombo();
+    return true;
+}
+
+bool TFMain::GetDeliveryTerms()
+{
+    try {
+        QString response, errMsg;
+        int errCode = 0;
+        if (Service().GetAllDeliveryPeriod(SessionRequest(SessionId).Text(), response, errMsg, errCode))
+            AppendDeliveryTerms(response);
+        else
+            ShowStatus(errMsg);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !MiscLists.DeliveryTerms.isEmpty();
+}
+
+void TFMain::GetClientBranches()
+{
+    if (SessionId < 0) {
+        ShowStatus(QStringLiteral("Не выбрана сессия"));
+        return;
+    }
+    try {
+        QString response, errMsg;
+        int errCode = 0;
+        const QString request = SessionRequest(SessionId).AddInt(QStringLiteral("ID_NAPRAV"), TraderSide).Text();
+        if (Service().GetBranchesList(request, response, errMsg, errCode))
+            AppendBranches(response);
+        else
+            ShowStatus(errMsg);
+    } catch (const std::exception& e) {
+        ShowException(ExceptionText(e));
+    }
+}
+
+void TFMain::GetBuyerClients()
+{
+    if (SessionId < 0) {
+        ShowStatus(QStringLiteral("Не выбрана сессия"));
+        return;
+    }
+    QString response, errMsg;
+    int errCode = 0;
+    try {
+        const QString request = SessionRequest(SessionId).AddInt(QStringLiteral("ID_NAPRAV"), TraderSide).Text();
+        if (!Service().GetBuyerClients(request, response, errMsg, errCode)) {
+            ShowStatus(errMsg);
+            return;
+        }
+    } catch (const std::exception& e) {
+        ShowException(ExceptionText(e));
+        return;
+    }
+    cbBuyClientCode->clear();
+    cbEditClientCode->clear();
+    cbPer3ClientCode->clear();
+    lbClientsList->clear();
+    const TResponseText records(response);
+    for (int i = 0; i < records.Count(); ++i) {
+        const QString name = records[i].Field(u"NAME_CLIENT");
+        FClients << records[i].Field(u"ID_CLIENT") << name;
+        if (TraderSide != 1) {
+            cbBuyClientCode->addItem(name);
+        } else {
+            cbEditClientCode->addItem(name);
+            cbPer3ClientCode->addItem(name);
+        }
+        lbClientsList->addItem(name);
+    }
+    for (QComboBox* c : {cbEditClientCode, cbPer3ClientCode, cbBuyClientCode})
+        if (c->count() > 0)
+            c->setCurrentIndex(0);
+    cbBuyClientCode->setEnabled(cbBuyClientCode->count() > 1);
+}
+
+bool TFMain::GetCuttingFields()
+{
+    try {
+        QString response, errMsg;
+        int errCode = 0;
+        if (Service().GetAllInterTrMod(response, errMsg, errCode))
+            AppendCuttingFields(FCuttingFields, response);
+        else
+            ShowStatus(errMsg);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !FCuttingFields.isEmpty();
+}
+
+bool TFMain::GetPaymentMomentsList()
+{
+    try {
+        QString response, errMsg;
+        int errCode = 0;
+        if (Service().GetPaymentMoments(response, errMsg, errCode))
+            AppendPaymentMoments(response);
+        else
+            ShowStatus(errMsg);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !MiscLists.PaymentMoments.isEmpty();
+}
+
+bool TFMain::GetPaymentConditionsList()
+{
+    try {
+        QString response, errMsg;
+        int errCode = 0;
+        if (Service().GetPaymentConditions(response, errMsg, errCode))
+            AppendPaymentConditions(response);
+        else
+            ShowStatus(errMsg);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !MiscLists.PaymentConditions.isEmpty();
+}
+
+void TFMain::GetVatRates()
+{
+    QString response, errMsg;
+    int errCode = 0;
+    try {
+        if (!Service().GetAllAct(response, errMsg, errCode)) {
+            ShowStatus(errMsg);
+            return;
+        }
+    } catch (const std::exception& e) {
+        ShowException(ExceptionText(e));
+        return;
+    }
+    const TResponseText records(response);
+    for (int i = 0; i < records.Count(); ++i)
+        cbBuyAct->addItem(records[i].Field(u"NDS_NAME"), records[i].IntField(u"NDS_VAL", -1));
+}
+
+bool TFMain::GetDealUnits()
+{
+    if (cbDealsUnit->view()->isVisible())
+        return true;
+    const QString remembered = cbDealsUnit->currentText();
+    QString response, errMsg;
+    int errCode = 0;
+    try {
+        const QString request = SessionRequest(SessionId)
+                                    .AddInt(QStringLiteral("SELF_DEAL"), SelectedComboId(cbDealFilter))
+                                    .Text(TRequestEnd::EachItem);
+        if (!Service().GetDealsEdIzm(request, response, errMsg, errCode)) {
+            ShowStatus(errMsg);
+            return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    cbDealsUnit->clear();
+    LoadDealUnits(response);
+    for (int i = 0; i + 1 < MiscLists.DealUnits.size(); i += MiscRecord::DealUnit)
+        cbDealsUnit->addItem(MiscLists.DealUnits.at(i));
+    const int again = cbDealsUnit->findText(remembered);
+    cbDealsUnit->setCurrentIndex(again >= 0 ? again : (cbDealsUnit->count() > 0 ? 0 : -1));
+    return cbDealsUnit->currentIndex() >= 0;
+}
+
+void TFMain::GetFinanceSources(int demandId)
+{
+    const int editIndex = cbEditFinance->currentIndex();
+    const int per3Index = cbPer3Finance->currentIndex();
+    cbEditFinance->clear();
+    cbPer3Finance->clear();
+    try {
+        QString response, errMsg;
+        int errCode = 0;
+        const QString request = TRequestText().AddInt(QStringLiteral("ID_DEMAND"), demandId).Text(TRequestEnd::EachItem);
+        if (Service().GetAllFinance(request, response, errMsg, errCode)) {
+            const TResponseText records(response);
+            for (int i = 0; i < records.Count(); ++i) {
+                const QString name = records[i].Field(u"NAME_FINANCE");
+                const int id = records[i].IntField(u"ID_FINANCE", -1);
+                cbEditFinance->addItem(name, id);
+                cbPer3Finance->addItem(name, id);
+            }
+        } else {
+            ShowStatus(errMsg);
+        }
+    } catch (const std::exception& e) {
+        ShowException(ExceptionText(e));
+    }
+    cbEditFinance->setCurrentIndex(editIndex < cbEditFinance->count() ? editIndex : -1);
+    cbPer3Finance->setCurrentIndex(per3Index < cbPer3Finance->count() ? per3Index : -1);
+}
+
+void TFMain::FillCurrencyCombo()
+{
+    ::FillCurrencyCombo(cbDealsCurrency);
+}
+
+void TFMain::FillDeliveryCombos(const QString& termIds, QComboBox* combo)
+{
+    ::FillDeliveryCombos(termIds, combo);
+}
+
+QString TFMain::ClientIdByName(const QString& name) const
+{
+    return ::ClientIdByName(FClients, name);
+}
+
+QString TFMain::ClientNameById(const QString& id) const
+{
+    return ::ClientNameById(FClients, id);
+}
+
+int TFMain::CountCuttingFields(int group) const
+{
+    return ::CountCuttingFields(FCuttingFields, group);
+}
+
+QString TFMain::FindCuttingField(const QString& group, const QString& controlName) const
+{
+    return ::FindCuttingField(FCuttingFields, group, controlName);
+}
+
+QLabel* TFMain::CreateFieldLabel(QWidget* parent, const QString& name, int width, int top, int left, const QString& caption)
+{
+    return ::CreateFieldLabel(parent, name, width, top, left, caption);
+}
+
+void TFMain::RemoveFieldLabels(QWidget* parent, int rowStep)
+{
+    ::RemoveFieldLabels(parent, rowStep);
+}
+
+void TFMain::ShiftControlsBelow(QWidget* parent, int top, int delta)
+{
+    ::ShiftControlsBelow(parent, top, delta);
+}
+
+void TFMain::FillCuttingDetailLabels(QWidget* panel, const TRecordFields& record)
+{
+    ::FillCuttingDetailLabels(panel, FCuttingFields, record);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The trading section of the fake exchange as the start-up of the client sees it: the
+// sessions of section 2 with their stages, the period types and the current period state,
+// the trader's side, currencies, VAT rates, the four reference lists (interface fields,
+// delivery terms, payment moments and conditions), clients and branches, and deal units.
+// The data is a felling-services section of a Russian exchange; the handlers answer from it
+// and tests change it through Edit while the fake runs.
+#include "fakes/exchange/FakeExchange.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace fake {
+
+// One record of a response: name=value items in order.
+using TFakeRecord = QList<QPair<QString, QString>>;
+// Records as the trading service writes them: items joined by U+007F, each record ended by "#".
+QString RecordsText(const QList<TFakeRecord>& records);
+
+struct TFakeTradingSession {
+    int Id = 0;
+    int MarketType = 1;
+    int Type = 0;
+    QString Name;
+    int Stage = 15;   // 14 waiting, 15 active, 20 ended, 25 closed
+};
+
+struct TFakePeriodType {
+    int Id = 0;
+    QString Name;
+    QString Length;   // "hh:mm:ss"
+};
+
+struct TFakePeriodState {
+    int PeriodId = 0;
+    int Type = 1;
+    int State = 3;           // 0 not active, 1 stopped, 2 paused, 3 running, 4 ended
+    QString Length = "00:20:00";
+    QString Remaining = "00:12:40";
+    QString PriceStep = "0.01";
+    int SignTime = 0;        // 1: the session is not activated yet
+    int CountNewMsg = 0;
+    int EditSign = 1;
+    int AccessCorrection = 1;
+    int NeedControlDeposit = 0;
+};
+
+struct TFakeSectionData {
+    int SectionId = 2;
+    QList<TFakeTradingSession> Sessions;
+    QList<TFakePeriodType> PeriodTypes;
+    TFakePeriodState PeriodState;
+    // BUYER_STATE by login (1 buyer, 2 seller); 2 for logins not listed. Demo: "trader6" buys.
+    QMap<QString, int> SideByLogin;
+    int PollSeconds[4] = {15, 10, 15, 10};
+
+    // Reference data, record by record.
+    QList<TFakeRecord> Currencies;         // GetSessionCurrency
+    QList<TFakeRecord> VatRates;           // GetAllAct
+    QList<TFakeRecord> InterfaceFields;    // GetAllInterTrMod
+    QList<TFakeRecord> DeliveryTerms;      // GetAllDeliveryPeriod
+    QList<TFakeRecord> PaymentMoments;     // GetPaymentMoments
+    QList<TFakeRecord> PaymentConditions;  // GetPaymentConditions
+    QList<TFakeRecord> BuyerClients;       // GetBuyerClients
+    QList<TFakeRecord> Branches;           // GetBranchesList
+    QList<TFakeRecord> DealUnits;          // GetDealsEdIzm
+
+    // The demo data: two sessions, four period types, roubles, three VAT rates, the lists.
+    static TFakeSectionData Demo();
+    const TFakeTradingSession* FindSession(int id) const;
+};
+
+// Answers the section's operations of a fake exchange. Installing replaces the handlers of
+// those operations; the object must outlive the fake's use of them (the handlers hold it
+// shared). Queued replies of a test still go first.
+class TFakeSection : public std::enable_shared_from_this<TFakeSection> {
+public:
+    explicit TFakeSection(TFakeSectionData data = TFakeSectionData::Demo());
+
+    static std::shared_ptr<TFakeSection> Install(TFakeExchange& exchange,
+                                                 TFakeSectionData data = TFakeSectionData::Demo());
+    void InstallOn(TFakeExchange& exchange);
+
+    // The login of a session key, for the trader's side; the fake's model sessions unless set.
+    void SetLoginOf(std::function<QString(const QString& sessionKey)> loginOf);
+
+    void Edit(const std::function<void(TFakeSectionData&)>& edit);
+    TFakeSectionData Data() const;
+
+    // The operations the section answers.
+    static QStringList Operations();
+
+private:
+    TScriptedReply Answer(TFakeExchange& exchange, const TCall& call);
+
+    mutable std::mutex FMutex;
+    TFakeSectionData FData;
+    std::function<QString(const QString&)> FLoginOf;
+};
+
+} // namespace fake

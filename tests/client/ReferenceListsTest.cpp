@@ -1,0 +1,128 @@
+// The main window's loaders of the session's reference lists against the fake exchange:
+// their requests, what they fill, and how they fail.
+#include "client/UMain.h"
+#include "client/UMisc.h"
+#include "client/UModule.h"
+#include "components/krxPathLoader.h"
+#include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeSection.h"
+#include "platform/MessageBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QChar US = QChar(0x7F);
+
+class ReferenceListsTest : public ::testing::Test {
+protected:
+    fake::TFakeExchange Fake;
+    std::shared_ptr<fake::TFakeSection> Section;
+    std::unique_ptr<TClientDataModule> Module;
+    std::unique_ptr<TFMain> Main;
+    TMessageBoxAnswerer Boxes;
+
+    void SetUp() override
+    {
+        ResetMiscListsForTest();
+        Fake.Start();
+        Section = fake::TFakeSection::Install(Fake);
+        Module = std::make_unique<TClientDataModule>();
+        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
+        Main = std::make_unique<TFMain>();
+        Main->SectionId = 2;
+        Main->SessionId = 17;
+    }
+    void TearDown() override
+    {
+        Main.reset();
+        Module.reset();
+        Fake.Stop();
+        ResetMiscListsForTest();
+    }
+};
+
+TEST_F(ReferenceListsTest, DealUnitsKeepTheChosenUnit)
+{
+    ASSERT_TRUE(Main->GetDealUnits());
+    EXPECT_EQ(Main->cbDealsUnit->count(), 2);
+    EXPECT_EQ(Main->cbDealsUnit->currentText(), "м3");
+    EXPECT_EQ(Fake.CallsOf("GetDealsEdIzm").last().Request, QString("ID_SESSION=17") + US + "SELF_DEAL=-1" + US);
+
+    Main->cbDealsUnit->setCurrentIndex(1);
+    Section->Edit([](fake::TFakeSectionData& d) { d.DealUnits.prepend({{"NAME_SH", "т"}, {"CODE", "168"}}); });
+    ASSERT_TRUE(Main->GetDealUnits());
+    EXPECT_EQ(Main->cbDealsUnit->count(), 3);   // replaced, not appended
+    EXPECT_EQ(Main->cbDealsUnit->currentText(), "га");
+    EXPECT_EQ(GetDealUnitCode("га"), "059");
+
+    // No unit left: no success.
+    Section->Edit([](fake::TFakeSectionData& d) { d.DealUnits.clear(); });
+    EXPECT_FALSE(Main->GetDealUnits());
+    Fake.ScriptNext(fake::TService::Trading, "GetDealsEdIzm", fake::TScriptedReply::HttpStatus(503));
+    EXPECT_FALSE(Main->GetDealUnits());
+    EXPECT_EQ(Boxes.Count(), 0);   // swallowed
+}
+
+TEST_F(ReferenceListsTest, FinanceSourcesKeepTheirSelection)
+{
+    Fake.SetHandler(fake::TService::Trading, "GetAllFinance", [](const fake::TCall&) {
+        return fake::TScriptedReply::Result(
+            true, {}, 0,
+            fake::RecordsText({{{"ID_FINANCE", "1"}, {"NAME_FINANCE", "Собственные средства"}},
+                               {{"ID_FINANCE", "2"}, {"NAME_FINANCE", "Кредит банка"}}}));
+    });
+    Main->GetFinanceSources(405);
+    ASSERT_EQ(Main->cbEditFinance->count(), 2);
+    EXPECT_EQ(Main->cbPer3Finance->itemData(1).toInt(), 2);
+    EXPECT_EQ(Fake.CallsOf("GetAllFinance").last().Request, QString("ID_DEMAND=405") + US);
+    Main->cbEditFinance->setCurrentIndex(1);
+    Main->GetFinanceSources(406);
+    EXPECT_EQ(Main->cbEditFinance->count(), 2);
+    EXPECT_EQ(Main->cbEditFinance->currentIndex(), 1);
+}
+
+TEST_F(ReferenceListsTest, ListLoadersReportFailureWithoutABox)
+{
+    // The four lists of the start-up: an exception is swallowed, an empty answer fails.
+    Fake.ScriptNext(fake::TService::Trading, "GetAllDeliveryPeriod", fake::TScriptedReply::Fault("сбой"));
+    EXPECT_FALSE(Main->GetDeliveryTerms());
+    Section->Edit([](fake::TFakeSectionData& d) { d.PaymentConditions.clear(); });
+    EXPECT_FALSE(Main->GetPaymentConditionsList());
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_TRUE(Main->GetDeliveryTerms());
+    EXPECT_TRUE(Main->GetCuttingFields());
+    EXPECT_EQ(Main->CountCuttingFields(2), 6);
+    EXPECT_EQ(Main->FindCuttingField("2", "lblValIntensity"), "INTENSITY");
+
+    // The currency list is no such list: its exception reaches the user.
+    Fake.ScriptNext(fake::TService::Trading, "GetSessionCurrency", fake::TScriptedReply::Fault("Ошибка базы данных"));
+    EXPECT_FALSE(Main->GetCurrencyList());
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, "Ошибка базы данных");
+}
+
+TEST_F(ReferenceListsTest, VatRatesAndBranches)
+{
+    Main->GetVatRates();
+    ASSERT_EQ(Main->cbBuyAct->count(), 3);
+    EXPECT_EQ(Main->cbBuyAct->itemText(0), "Без НДС");
+    EXPECT_EQ(Main->cbBuyAct->itemData(1).toInt(), 10);
+
+    Main->GetClientBranches();
+    EXPECT_EQ(Fake.CallsOf("GetBranchesList").last().Request, QString("ID_SESSION=17") + US + "ID_NAPRAV=2#");
+    QComboBox branches;
+    FillBranchesCombo("501", true, &branches);
+    EXPECT_EQ(branches.count(), 2);
+
+    Main->SessionId = -1;
+    Fake.ClearCalls();
+    Main->GetClientBranches();
+    Main->GetBuyerClients();
+    EXPECT_TRUE(Fake.Calls().isEmpty());
+    EXPECT_EQ(Main->lblCurrentState->text(), "Не выбрана сессия");
+}
+
+} // namespace
