@@ -113,6 +113,10 @@ int CertificateItemHeight(const QFont& font, int width, const QString& text)
 
 TCertificateComboBox::TCertificateComboBox(QWidget* parent) : QComboBox(parent)
 {
+    // A list that drops down below the box, with a scroll bar: the styles that pop up a
+    // menu-like list over the box show every item and ignore the limit below. Set before
+    // the list exists, which takes its scroll bar from it.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setItemDelegate(new TCertificateItemDelegate(this));
     setMaxVisibleItems(20);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -120,7 +124,24 @@ TCertificateComboBox::TCertificateComboBox(QWidget* parent) : QComboBox(parent)
 
 int TCertificateComboBox::ItemTextWidth() const
 {
-    return contentsRect().width();
+    int width = contentsRect().width();
+    // A list longer than the visible items gets a scroll bar beside the items.
+    if (count() > maxVisibleItems())
+        width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return width;
+}
+
+void TCertificateComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    // The box would widen its list to the longest text on one line.
+    QWidget* popup = view()->window();
+    if (popup == window() || popup->width() == width())
+        return;
+    QRect r = popup->geometry();
+    r.setLeft(mapToGlobal(QPoint(0, 0)).x());
+    r.setWidth(width());
+    popup->setGeometry(r);
 }
 
 void TCertificateComboBox::paintEvent(QPaintEvent*)
@@ -149,7 +170,10 @@ void TCertificateItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(FCombo->font());
-    painter->drawText(option.rect, KTextFlags, index.data(Qt::DisplayRole).toString());
+    // Wrapped in the width the item's height was measured in, centred in the item.
+    const int width = FCombo->ItemTextWidth();
+    const QRect textRect(option.rect.center().x() - width / 2, option.rect.top(), width, option.rect.height());
+    painter->drawText(textRect, KTextFlags, index.data(Qt::DisplayRole).toString());
     painter->restore();
 }
 
@@ -208,22 +232,31 @@ void TfmClientLogin::BuildControls()
     RadioButtonLoginByIDCard = Radio(PanelLoginByIDCard, "RadioButtonLoginByIDCard",
                                      QStringLiteral("Вход по ЭЦП ID-карты (рекомендовано)"), QRect(8, 6, 392, 20));
     LabelLoginByIDCardHeader =
-        Label(PanelLoginByIDCard, "LabelLoginByIDCardHeader", QStringLiteral("Убедитесь, что:"), QRect(24, 30, 300, 16));
+        Label(PanelLoginByIDCard, "LabelLoginByIDCardHeader", QStringLiteral("Убедитесь, что:"), QRect(24, 26, 310, 16));
     LabelLoginByIDCardUL1 = Label(PanelLoginByIDCard, "LabelLoginByIDCardUL1",
-                                  QStringLiteral("- считывающее устройство подключено;"), QRect(24, 48, 300, 16));
+                                  QStringLiteral("- считывающее устройство подключено;"), QRect(24, 42, 310, 16));
     LabelLoginByIDCardUL2 =
         Label(PanelLoginByIDCard, "LabelLoginByIDCardUL2",
-              QStringLiteral("- ID-карта вставлена или находится рядом со считывателем"), QRect(24, 70, 380, 16));
+              QStringLiteral("- ID-карта вставлена или находится рядом со считывателем"), QRect(24, 60, 376, 16));
     LabelLoginByIDCardUL2Desc =
         Label(PanelLoginByIDCard, "LabelLoginByIDCardUL2Desc",
-              QStringLiteral("(при поддержке бесконтактного способа обмена информацией)"), QRect(34, 88, 370, 16));
+              QStringLiteral("(при поддержке бесконтактного способа обмена информацией)"), QRect(34, 76, 366, 16));
+    // The last two lines are longer than the panel is wide in most fonts: they wrap, and
+    // each label is as high as its text, the next one below it.
+    int top = LabelLoginByIDCardUL2->y();
+    for (QLabel* l : {LabelLoginByIDCardUL2, LabelLoginByIDCardUL2Desc}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setGeometry(l->x(), top, l->width(), qMax(l->height(), l->heightForWidth(l->width())));
+        top = l->geometry().bottom() + 1;
+    }
     ImageCardReader = new QLabel(PanelLoginByIDCard);
     ImageCardReader->setObjectName(QStringLiteral("ImageCardReader"));
-    ImageCardReader->setGeometry(340, 28, 56, 36);
+    ImageCardReader->setGeometry(340, 22, 56, 36);
     ImageCardReader->setPixmap(CardReaderPicture(true));
     ImageCardReaderDisabled = new QLabel(PanelLoginByIDCard);
     ImageCardReaderDisabled->setObjectName(QStringLiteral("ImageCardReaderDisabled"));
-    ImageCardReaderDisabled->setGeometry(340, 28, 56, 36);
+    ImageCardReaderDisabled->setGeometry(340, 22, 56, 36);
     ImageCardReaderDisabled->setPixmap(CardReaderPicture(false));
     ImageCardReader->hide();
 

@@ -30,6 +30,8 @@ public:
     explicit TCertificateComboBox(QWidget* parent = nullptr);
     // Width the item texts wrap in.
     int ItemTextWidth() const;
+    // The list drops down as wide as the box, so its texts wrap as their heights were measured.
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

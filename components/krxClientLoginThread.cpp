@@ -20,7 +20,12 @@ std::unique_ptr<TSimpleSignVerify> MakeSignVerify(const TSignVerifyFactory& fact
 QByteArray AnsiBytes(const QString& text)
 {
     QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    QByteArray bytes = encoder.encode(text);
+    // The converter marks a character the code page lacks with SUB; the Windows
+    // conversion the digests are made with writes "?" there.
+    if (bytes.contains('\x1A') && !text.contains(QChar(0x1A)))
+        bytes.replace('\x1A', '?');
+    return bytes;
 }
 
 QString LoginPasswordDigest(const QString& password)

@@ -217,6 +217,28 @@ TEST_F(LoginDialogTest, ModeLooks)
     EXPECT_NE(d.EditLoginByPasswordUserName->palette().color(QPalette::Base), silver);
     EXPECT_EQ(d.EditLoginByEDSCertificatePassword->palette().color(QPalette::Base), silver);
     EXPECT_EQ(d.size(), QSize(408, 384));
+
+    // Every caption is seen whole in the fixed-size dialog, inside its panel.
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        QString text;
+        int needed = 0, room = 0;
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+            text = l->text();
+            needed = l->wordWrap() ? l->heightForWidth(l->width()) : l->fontMetrics().horizontalAdvance(text);
+            room = l->wordWrap() ? l->height() : l->width();
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
+            text = b->text();
+            // A push button's size hint has a minimum width of the style's beyond its text.
+            needed = qobject_cast<QPushButton*>(b) ? b->fontMetrics().horizontalAdvance(text) + 8
+                                                   : b->sizeHint().width();
+            room = b->width();
+        } else {
+            continue;
+        }
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_LE(needed, room);
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
+    }
 }
 
 TEST_F(LoginDialogTest, CertificateItemsTakeTheHeightOfTheirWrappedText)
@@ -235,6 +257,27 @@ TEST_F(LoginDialogTest, CertificateItemsTakeTheHeightOfTheirWrappedText)
     EXPECT_GE(longHeight, 2 * fm.height() + 5);
     EXPECT_EQ(combo->maxVisibleItems(), 20);
     EXPECT_EQ(combo->size(), QSize(352, 46));
+
+    // The list drops down as wide as the box (not as the long name on one line), so the
+    // names wrap there as their heights were measured.
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    EXPECT_EQ(combo->view()->window()->width(), combo->width());
+    EXPECT_EQ(combo->view()->visualRect(combo->model()->index(1, 0)).height(), longHeight);
+    combo->hidePopup();
+    Dialog.reset();
+
+    // Up to 20 items are shown, the rest scroll.
+    TContainerList many;
+    for (int i = 1; i <= 25; ++i)
+        many.append(Container(QStringLiteral("Сертификат %1").arg(i), 75));
+    combo = Open(many).ComboBoxLoginByEDSCertificateID;
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    const int itemHeight = combo->view()->visualRect(combo->model()->index(0, 0)).height();
+    EXPECT_LT(combo->view()->viewport()->height(), 21 * itemHeight);
+    EXPECT_GE(combo->view()->viewport()->height(), 20 * itemHeight);
+    combo->hidePopup();
 }
 
 TEST_F(LoginDialogTest, CertificateListFailureIsShownAndLeavesTheWaitingText)

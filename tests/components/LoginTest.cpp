@@ -135,6 +135,9 @@ TEST(LoginPasswordDigest, IsMD5OfTheWindows1251Bytes)
     for (const auto& c : cases)
         EXPECT_EQ(LoginPasswordDigest(c.Password), QLatin1String(c.Digest)) << c.Password.toStdString();
     EXPECT_EQ(AnsiBytes(QStringLiteral("Ёж")), QByteArray("\xA8\xE6"));
+    // A character the code page lacks is "?", as Windows converts it (not the converter's SUB).
+    EXPECT_EQ(AnsiBytes(QStringLiteral("aü中€") + QString::fromUtf8("\xF0\x9F\x98\x80")), QByteArray("a??\x88?"));
+    EXPECT_EQ(LoginPasswordDigest(QStringLiteral("pä")), LoginPasswordDigest(QStringLiteral("p?")));
 }
 
 TEST_F(LoginThreadTest, PasswordLoginSendsTheGoldenEnvelope)
