@@ -120,3 +120,21 @@ TAuthorizedUserData TClienLoginThread::SignIn()
     ILogin(FdmClientLogin->HTTPRIO).LoginByPassword(auth, user);
     return user;
 }
+
+TAuthorizedUserData TClientLoginThreadCommon::SignInBySignature(TSoapClient& client)
+{
+    ILogin login(client);
+    login.GetTempKey(FTempKey);
+    FSigningTime = login.GetServerDateTime();
+    SignTempKey();
+
+    TAuthorisationDataEDS auth;
+    auth.TempKey = FTempKey;
+    auth.TempKeySignature = FEncodedTempKeySignature;
+    auth.IDApplication = FSoftwareID;
+    auth.ApplicationVersion = FVersion;
+    TAuthorizedUserData user;
+    TSignerCertificateData certificate;
+    login.LoginByElectronicSignature(auth, user, certificate);
+    return user;
+}

@@ -8,6 +8,7 @@
 // the service (the password only as its digest).
 #include "components/LoginClasses.h"
 #include "components/krxWorkerThread.h"
+#include "platform/DateTime.h"
 #include "soap/SoapClient.h"
 
 #include <QByteArray>
@@ -58,6 +59,14 @@ protected:
     // The mode's own steps: the inputs, then the calls. False from ReadInputs ends quietly.
     virtual bool ReadInputs() = 0;
     virtual TAuthorizedUserData SignIn() = 0;
+
+    // The two signature modes: the temporary key and the server's time, the mode's signing
+    // of the key (SignTempKey fills FEncodedTempKeySignature), then the login call.
+    TAuthorizedUserData SignInBySignature(TSoapClient& client);
+    virtual void SignTempKey() {}
+    QString FTempKey;
+    TDateTime FSigningTime = 0;
+    QString FEncodedTempKeySignature;
 
     QString FSoftwareID, FVersion, FLoginURL, FProxy, FProxyUserName, FProxyPassword;
     QString FSessionKey;

@@ -1,6 +1,5 @@
 #include "components/krxClientLoginThreadDS.h"
 
-#include "components/LoginIntf.h"
 
 TdmClientLoginThreadDS::TdmClientLoginThreadDS(const TSignVerifyFactory& factory)
     : SimpleSignVerify(MakeSignVerify(factory))
@@ -54,18 +53,5 @@ TAuthorizedUserData TClienLoginThreadDS::SignIn()
     // Nothing is asked of the service without a container to sign with.
     if (!FContainerInfo)
         throw Exception(QStringLiteral("Не выбран сертификат для входа"));
-    ILogin login(FdmClientLoginDS->HTTPRIO);
-    login.GetTempKey(FTempKey);
-    FSigningTime = login.GetServerDateTime();
-    SignTempKey();
-
-    TAuthorisationDataEDS auth;
-    auth.TempKey = FTempKey;
-    auth.TempKeySignature = FEncodedTempKeySignature;
-    auth.IDApplication = FSoftwareID;
-    auth.ApplicationVersion = FVersion;
-    TAuthorizedUserData user;
-    TSignerCertificateData certificate;
-    login.LoginByElectronicSignature(auth, user, certificate);
-    return user;
+    return SignInBySignature(FdmClientLoginDS->HTTPRIO);
 }

@@ -2,7 +2,6 @@
 // Sign-in with a signature made by a key container (an installed provider or the local
 // crypto service): temporary key, server time, signing, then the login call.
 #include "components/krxClientLoginThread.h"
-#include "platform/DateTime.h"
 #include "signature/krxSSVCore.h"
 
 // The container description is shared with the dialog, so it stays valid until the thread
@@ -33,13 +32,10 @@ protected:
     TAuthorizedUserData SignIn() override;
 
 private:
-    void SignTempKey();
+    void SignTempKey() override;
 
     TGetDataFromLoginComponentDS FGetDataFromComponent;
     std::unique_ptr<TdmClientLoginThreadDS> FdmClientLoginDS;
     TContainerInfoPtr FContainerInfo;
     QString FPassword;   // the key password
-    QString FTempKey;
-    TDateTime FSigningTime = 0;
-    QString FEncodedTempKeySignature;
 };

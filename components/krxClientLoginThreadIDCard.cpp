@@ -1,6 +1,5 @@
 #include "components/krxClientLoginThreadIDCard.h"
 
-#include "components/LoginIntf.h"
 #include "signature/krxSSVCore.h"
 
 TdmClientLoginThreadIDCard::TdmClientLoginThreadIDCard(const TSignVerifyFactory& factory)
@@ -46,18 +45,5 @@ void TClienLoginThreadIDCard::SignTempKey()
 
 TAuthorizedUserData TClienLoginThreadIDCard::SignIn()
 {
-    ILogin login(FdmClientLoginIDCard->HTTPRIO);
-    login.GetTempKey(FTempKey);
-    FSigningTime = login.GetServerDateTime();
-    SignTempKey();
-
-    TAuthorisationDataEDS auth;
-    auth.TempKey = FTempKey;
-    auth.TempKeySignature = FEncodedTempKeySignature;
-    auth.IDApplication = FSoftwareID;
-    auth.ApplicationVersion = FVersion;
-    TAuthorizedUserData user;
-    TSignerCertificateData certificate;
-    login.LoginByElectronicSignature(auth, user, certificate);
-    return user;
+    return SignInBySignature(FdmClientLoginIDCard->HTTPRIO);
 }

@@ -2,7 +2,6 @@
 // Sign-in with the ID card through the local ID-card service: temporary key, server time,
 // signing by the card, then the login call.
 #include "components/krxClientLoginThread.h"
-#include "platform/DateTime.h"
 
 using TGetDataFromLoginComponentIDCard =
     std::function<void(QString& SoftwareID, QString& Version, QString& LoginURL, QString& Proxy,
@@ -30,12 +29,9 @@ protected:
     TAuthorizedUserData SignIn() override;
 
 private:
-    void SignTempKey();
+    void SignTempKey() override;
 
     TGetDataFromLoginComponentIDCard FGetDataFromComponent;
     std::unique_ptr<TdmClientLoginThreadIDCard> FdmClientLoginIDCard;
-    QString FTempKey;
-    TDateTime FSigningTime = 0;
-    QString FEncodedTempKeySignature;
     int FProviderType = 0;
 };
