@@ -45,6 +45,10 @@ public:
     int LastStatePeriodType = 1;
     int StartupStep = 0;        // 2 session chosen, 3 period types loaded, 4 period state loaded
     bool FatalStop = false;     // polling stopped for good
+    // The last period-state read stopped the polling because the session is not activated
+    // for this user or has ended (its message was shown). A read that merely brought no
+    // change also returns false, and the start-up must not end on that.
+    bool PeriodStateStopped = false;
     bool PeriodEdited = false;
     bool EditDemandChanged = false;
     bool BuyDemandChanged = false;

@@ -160,6 +160,7 @@ bool TFMain::GetCurPeriodState()
         return !isVisible();
     }
 
+    PeriodStateStopped = false;
     const TRecordFields r = TResponseText::ReadSingle(response);
     const int type = r.IntField(u"ID_TYPE_PERIOD", -1);
     const int state = r.IntField(u"STATE_PERIOD", -1);
@@ -178,6 +179,7 @@ bool TFMain::GetCurPeriodState()
         ApplySessionStage(stage);
 
     if (signTime == 1 && UserRole != 4) {
+        PeriodStateStopped = true;
         StopTimers(true);
         ResetInterface();
         MessageBox(QStringLiteral("Торговая сессия не активирована. Попробуйте подключиться позже"),
@@ -188,6 +190,7 @@ bool TFMain::GetCurPeriodState()
         StopTimers(false);
         StartIfStopped(TimerGetPeriodState);
     } else if (stage == 20) {
+        PeriodStateStopped = true;
         StopTimers(true);
         ResetInterface();
         MessageBox(QStringLiteral("Торговая сессия завершена."), QStringLiteral("Varnelgrove"), mtInformation, mbOK,

@@ -252,7 +252,9 @@ bool TClientDataModule::RunStartup()
 
     main.StartupStep = 2;
     main.GetPeriods();
-    if (!main.GetCurPeriodState())
+    // False also means "nothing changed" (a session without a period yet reports type -1
+    // and state 0, as the window starts with); only a stopped session ends the start-up.
+    if (!main.GetCurPeriodState() && main.PeriodStateStopped)
         return EndStartup();
 
     main.GetSalerBuyer();

@@ -221,6 +221,27 @@ TEST_F(StartupTest, TraderOnAClosedSessionGetsOnlyTheStageWatch)
     EXPECT_EQ(Boxes.Count(), 0);
 }
 
+TEST_F(StartupTest, SessionWithoutAPeriodYetStillShowsTheWindow)
+{
+    // Type -1 and state 0 are what the window starts with: the period-state read reports no
+    // change, which must not be taken for a stopped session.
+    Section->Edit([](fake::TFakeSectionData& d) {
+        d.Sessions.removeLast();
+        d.Sessions[0].Stage = 14;
+        d.PeriodState.Type = -1;
+        d.PeriodState.State = 0;
+    });
+    Driver.Login = "broker";
+    ASSERT_TRUE(Run());
+    TFMain* main = Module->MainForm();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->CurPeriodType, -1);
+    EXPECT_EQ(main->StartupStep, 4);
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_FALSE(Fake.CallsOf("GetPaymentConditions").isEmpty());
+}
+
 TEST_F(StartupTest, OperatorOnAClosedSessionMayActivateIt)
 {
     Section->Edit([](fake::TFakeSectionData& d) {
