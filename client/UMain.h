@@ -187,7 +187,9 @@ public:
     void SetPeriodState(int period_state);
 
     // ---- reference lists
-    bool GetCurrencyList();
+    // exceptionShown (when given): set when the failure was an exception that ShowException
+    // has already reported.
+    bool GetCurrencyList(bool* exceptionShown = nullptr);
     bool GetDealUnits();
     bool GetDeliveryTerms();
     bool GetCuttingFields();

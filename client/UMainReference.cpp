@@ -18,8 +18,10 @@ TRequestText SessionRequest(int sessionId)
 
 } // namespace
 
-bool TFMain::GetCurrencyList()
+bool TFMain::GetCurrencyList(bool* exceptionShown)
 {
+    if (exceptionShown)
+        *exceptionShown = false;
     QString response, errMsg;
     int errCode = 0;
     try {
@@ -29,6 +31,8 @@ bool TFMain::GetCurrencyList()
         }
     } catch (const std::exception& e) {
         ShowException(ExceptionText(e));
+        if (exceptionShown)
+            *exceptionShown = true;
         return false;
     }
     AppendCurrencies(response);

@@ -239,9 +239,12 @@ bool TClientDataModule::RunStartup()
 
     main.SetSessionForTrader();
 
-    if (!main.GetCurrencyList()) {
-        // Without it a refusal would only reach the status line of a window that never shows.
-        Inform(CurrencyListFailure);
+    bool currencyExceptionShown = false;
+    if (!main.GetCurrencyList(&currencyExceptionShown)) {
+        // Without it a refusal would only reach the status line of a window that never shows;
+        // an exception has had its own box already.
+        if (!currencyExceptionShown)
+            Inform(CurrencyListFailure);
         return EndStartup();
     }
 

@@ -167,6 +167,15 @@ TEST_F(StartupTest, FatalStepsEndBeforeTheMainWindow)
         EXPECT_EQ(Boxes.Last().Type, mtInformation);
         EXPECT_EQ(!Fake.CallsOf("ResetInterface").isEmpty(), c.resetSent);
     }
+    // A failed currency call has one box: the exception's own.
+    Reset();
+    Driver.Login = "trader5";
+    Fake.ScriptNext(fake::TService::Trading, "GetSessionCurrency", fake::TScriptedReply::HttpStatus(503));
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Module->MainForm(), nullptr);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, "Сервер временно недоступен");
+
     // A failed list stops the loading at once.
     Reset();
     Driver.Login = "trader5";
