@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 
 class IENGL_SERV;
 class QComboBox;
@@ -148,6 +149,20 @@ public:
     // ---- the service
     // The trading service with this window's session key in the header of the next call.
     IENGL_SERV& Service();
+    // One call of the trading service as the callers make it: the service's refusal (False)
+    // writes ErrMsg to the status line; an exception goes to ShowException, or is swallowed
+    // for the callers that report a failure of their own instead. True only when the service
+    // did the work; outcome (when given) tells which way the call went.
+    enum class TOnException { Show, Swallow };
+    struct TCallOutcome {
+        bool Refused = false;
+        bool Raised = false;
+        QString ErrMsg;
+        int ErrCode = 0;
+    };
+    using TServiceCall = std::function<bool(IENGL_SERV& service, QString& errMsg, int& errCode)>;
+    bool CallService(const TServiceCall& call, TOnException onException = TOnException::Show,
+                     TCallOutcome* outcome = nullptr);
     void ShowStatus(const QString& text);
     // Turns the text of an exception into the user's message: the status line, and a box
     // unless one of these boxes is open already or the rule keeps it to the status line.

@@ -20,21 +20,17 @@ TRequestText SessionRequest(int sessionId)
 
 bool TFMain::GetCurrencyList(bool* exceptionShown)
 {
+    const QString request = SessionRequest(SessionId).Text(TRequestEnd::None);
+    QString response;
+    TCallOutcome outcome;
+    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+        return s.GetSessionCurrency(request, response, errMsg, errCode);
+    };
+    const bool ok = CallService(call, TOnException::Show, &outcome);
     if (exceptionShown)
-        *exceptionShown = false;
-    QString response, errMsg;
-    int errCode = 0;
-    try {
-        if (!Service().GetSessionCurrency(SessionRequest(SessionId).Text(TRequestEnd::None), response, errMsg, errCode)) {
-            ShowStatus(errMsg);
-            return false;
-        }
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
-        if (exceptionShown)
-            *exceptionShown = true;
+        *exceptionShown = outcome.Raised;
+    if (!ok)
         return false;
-    }
     AppendCurrencies(response);
     FillCurrencyCombo();
     return true;
@@ -42,16 +38,16 @@ bool TFMain::GetCurrencyList(bool* exceptionShown)
 
 bool TFMain::GetDeliveryTerms()
 {
-    try {
-        QString response, errMsg;
-        int errCode = 0;
-        if (Service().GetAllDeliveryPeriod(SessionRequest(SessionId).Text(), response, errMsg, errCode))
-            AppendDeliveryTerms(response);
-        else
-            ShowStatus(errMsg);
-    } catch (const std::exception&) {
+    const QString request = SessionRequest(SessionId).Text();
+    QString response;
+    TCallOutcome outcome;
+    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+        return s.GetAllDeliveryPeriod(request, response, errMsg, errCode);
+    };
+    if (CallService(call, TOnException::Swallow, &outcome))
+        AppendDeliveryTerms(response);
+    else if (outcome.Raised)
         return false;
-    }
     return !MiscLists.DeliveryTerms.isEmpty();
 }
 
@@ -61,17 +57,12 @@ void TFMain::GetClientBranches()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    try {
-        QString response, errMsg;
-        int errCode = 0;
-        const QString request = SessionRequest(SessionId).AddInt(QStringLiteral("ID_NAPRAV"), TraderSide).Text();
-        if (Service().GetBranchesList(request, response, errMsg, errCode))
-            AppendBranches(response);
-        else
-            ShowStatus(errMsg);
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
-    }
+    const QString request = SessionRequest(SessionId).AddInt(QStringLiteral("ID_NAPRAV"), TraderSide).Text();
+    QString response;
+    if (CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+            return s.GetBranchesList(request, response, errMsg, errCode);
+        }))
+        AppendBranches(response);
 }
 
 void TFMain::GetBuyerClients()
@@ -80,18 +71,12 @@ void TFMain::GetBuyerClients()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    QString response, errMsg;
-    int errCode = 0;
-    try {
-        const QString request = SessionRequest(SessionId).AddInt(QStringLiteral("ID_NAPRAV"), TraderSide).Text();
-        if (!Service().GetBuyerClients(request, response, errMsg, errCode)) {
-            ShowStatus(errMsg);
-            return;
-        }
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
+    const QString request = SessionRequest(SessionId).AddInt(QStringLiteral("ID_NAPRAV"), TraderSide).Text();
+    QString response;
+    if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+            return s.GetBuyerClients(request, response, errMsg, errCode);
+        }))
         return;
-    }
     cbBuyClientCode->clear();
     cbEditClientCode->clear();
     cbPer3ClientCode->clear();
@@ -116,62 +101,51 @@ void TFMain::GetBuyerClients()
 
 bool TFMain::GetCuttingFields()
 {
-    try {
-        QString response, errMsg;
-        int errCode = 0;
-        if (Service().GetAllInterTrMod(response, errMsg, errCode))
-            AppendCuttingFields(FCuttingFields, response);
-        else
-            ShowStatus(errMsg);
-    } catch (const std::exception&) {
+    QString response;
+    TCallOutcome outcome;
+    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+        return s.GetAllInterTrMod(response, errMsg, errCode);
+    };
+    if (CallService(call, TOnException::Swallow, &outcome))
+        AppendCuttingFields(FCuttingFields, response);
+    else if (outcome.Raised)
         return false;
-    }
     return !FCuttingFields.isEmpty();
 }
 
 bool TFMain::GetPaymentMomentsList()
 {
-    try {
-        QString response, errMsg;
-        int errCode = 0;
-        if (Service().GetPaymentMoments(response, errMsg, errCode))
-            AppendPaymentMoments(response);
-        else
-            ShowStatus(errMsg);
-    } catch (const std::exception&) {
+    QString response;
+    TCallOutcome outcome;
+    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+        return s.GetPaymentMoments(response, errMsg, errCode);
+    };
+    if (CallService(call, TOnException::Swallow, &outcome))
+        AppendPaymentMoments(response);
+    else if (outcome.Raised)
         return false;
-    }
     return !MiscLists.PaymentMoments.isEmpty();
 }
 
 bool TFMain::GetPaymentConditionsList()
 {
-    try {
-        QString response, errMsg;
-        int errCode = 0;
-        if (Service().GetPaymentConditions(response, errMsg, errCode))
-            AppendPaymentConditions(response);
-        else
-            ShowStatus(errMsg);
-    } catch (const std::exception&) {
+    QString response;
+    TCallOutcome outcome;
+    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+        return s.GetPaymentConditions(response, errMsg, errCode);
+    };
+    if (CallService(call, TOnException::Swallow, &outcome))
+        AppendPaymentConditions(response);
+    else if (outcome.Raised)
         return false;
-    }
     return !MiscLists.PaymentConditions.isEmpty();
 }
 
 void TFMain::GetVatRates()
 {
-    QString response, errMsg;
-    int errCode = 0;
-    try {
-        if (!Service().GetAllAct(response, errMsg, errCode)) {
-            ShowStatus(errMsg);
-            return;
-        }
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
+    QString response;
+    if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.GetAllAct(response, errMsg, errCode); }))
         return;
-    }
     const TResponseText records(response);
     for (int i = 0; i < records.Count(); ++i)
         cbBuyAct->addItem(records[i].Field(u"NDS_NAME"), records[i].IntField(u"NDS_VAL", -1));
@@ -182,19 +156,15 @@ bool TFMain::GetDealUnits()
     if (cbDealsUnit->view()->isVisible())
         return true;
     const QString remembered = cbDealsUnit->currentText();
-    QString response, errMsg;
-    int errCode = 0;
-    try {
-        const QString request = SessionRequest(SessionId)
-                                    .AddInt(QStringLiteral("SELF_DEAL"), SelectedComboId(cbDealFilter))
-                                    .Text(TRequestEnd::EachItem);
-        if (!Service().GetDealsEdIzm(request, response, errMsg, errCode)) {
-            ShowStatus(errMsg);
-            return false;
-        }
-    } catch (const std::exception&) {
+    const QString request = SessionRequest(SessionId)
+                                .AddInt(QStringLiteral("SELF_DEAL"), SelectedComboId(cbDealFilter))
+                                .Text(TRequestEnd::EachItem);
+    QString response;
+    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+        return s.GetDealsEdIzm(request, response, errMsg, errCode);
+    };
+    if (!CallService(call, TOnException::Swallow))
         return false;
-    }
     cbDealsUnit->clear();
     LoadDealUnits(response);
     for (int i = 0; i + 1 < MiscLists.DealUnits.size(); i += MiscRecord::DealUnit)
@@ -210,23 +180,18 @@ void TFMain::GetFinanceSources(int demandId)
     const int per3Index = cbPer3Finance->currentIndex();
     cbEditFinance->clear();
     cbPer3Finance->clear();
-    try {
-        QString response, errMsg;
-        int errCode = 0;
-        const QString request = TRequestText().AddInt(QStringLiteral("ID_DEMAND"), demandId).Text(TRequestEnd::EachItem);
-        if (Service().GetAllFinance(request, response, errMsg, errCode)) {
-            const TResponseText records(response);
-            for (int i = 0; i < records.Count(); ++i) {
-                const QString name = records[i].Field(u"NAME_FINANCE");
-                const int id = records[i].IntField(u"ID_FINANCE", -1);
-                cbEditFinance->addItem(name, id);
-                cbPer3Finance->addItem(name, id);
-            }
-        } else {
-            ShowStatus(errMsg);
+    const QString request = TRequestText().AddInt(QStringLiteral("ID_DEMAND"), demandId).Text(TRequestEnd::EachItem);
+    QString response;
+    if (CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+            return s.GetAllFinance(request, response, errMsg, errCode);
+        })) {
+        const TResponseText records(response);
+        for (int i = 0; i < records.Count(); ++i) {
+            const QString name = records[i].Field(u"NAME_FINANCE");
+            const int id = records[i].IntField(u"ID_FINANCE", -1);
+            cbEditFinance->addItem(name, id);
+            cbPer3Finance->addItem(name, id);
         }
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
     }
     cbEditFinance->setCurrentIndex(editIndex < cbEditFinance->count() ? editIndex : -1);
     cbPer3Finance->setCurrentIndex(per3Index < cbPer3Finance->count() ? per3Index : -1);

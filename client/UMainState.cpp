@@ -47,6 +47,26 @@ IENGL_SERV& TFMain::Service()
     return service;
 }
 
+bool TFMain::CallService(const TServiceCall& call, TOnException onException, TCallOutcome* outcome)
+{
+    TCallOutcome result;
+    bool ok = false;
+    try {
+        ok = call(Service(), result.ErrMsg, result.ErrCode);
+        if (!ok) {
+            result.Refused = true;
+            ShowStatus(result.ErrMsg);
+        }
+    } catch (const std::exception& e) {
+        result.Raised = true;
+        if (onException == TOnException::Show)
+            ShowException(ExceptionText(e));
+    }
+    if (outcome)
+        *outcome = result;
+    return ok;
+}
+
 void TFMain::GetPeriods()
 {
     if (PeriodEdited)
@@ -55,22 +75,16 @@ void TFMain::GetPeriods()
         ShowStatus(QStringLiteral("Не выбрана секция"));
         return;
     }
-    QString response, errMsg;
-    int errCode = 0;
-    try {
-        const QString request = TRequestText()
-                                    .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                    .AddInt(QStringLiteral("ID_SESSION"), SessionId)
-                                    .AddInt(QStringLiteral("ID_TYPE_MARKET"), MarketTypeId)
-                                    .Text();
-        if (!Service().GetPeriods(request, response, errMsg, errCode)) {
-            ShowStatus(errMsg);
-            return;
-        }
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
+    const QString request = TRequestText()
+                                .AddInt(QStringLiteral("ID_SECTION"), SectionId)
+                                .AddInt(QStringLiteral("ID_SESSION"), SessionId)
+                                .AddInt(QStringLiteral("ID_TYPE_MARKET"), MarketTypeId)
+                                .Text();
+    QString response;
+    if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+            return s.GetPeriods(request, response, errMsg, errCode);
+        }))
         return;
-    }
     const TResponseText records(response);
     if (records.Count() > 0) {
         cbPeriods->clear();
@@ -95,18 +109,12 @@ void TFMain::GetSalerBuyer()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    QString response, errMsg;
-    int errCode = 0;
-    try {
-        const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), SessionId).Text();
-        if (!Service().GetSalerBuyerState(request, response, errMsg, errCode)) {
-            ShowStatus(errMsg);
-            return;
-        }
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
+    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), SessionId).Text();
+    QString response;
+    if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+            return s.GetSalerBuyerState(request, response, errMsg, errCode);
+        }))
         return;
-    }
     const TResponseText records(response);
     if (records.Count() == 0)
         return;
@@ -143,22 +151,17 @@ bool TFMain::GetCurPeriodState()
         ShowStatus(QStringLiteral("Не выбрана секция"));
         return false;
     }
-    QString response, errMsg;
-    int errCode = 0;
-    try {
-        const QString request = TRequestText()
-                                    .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                    .AddInt(QStringLiteral("ID_SESSION"), SessionId)
-                                    .AddInt(QStringLiteral("ID_MSG"), 0)   // the messages frame's last id
-                                    .Text();
-        if (!Service().GetPeriodState(request, response, errMsg, errCode)) {
-            ShowStatus(errMsg);
-            return !isVisible();
-        }
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
+    const QString request = TRequestText()
+                                .AddInt(QStringLiteral("ID_SECTION"), SectionId)
+                                .AddInt(QStringLiteral("ID_SESSION"), SessionId)
+                                .AddInt(QStringLiteral("ID_MSG"), 0)   // the messages frame's last id
+                                .Text();
+    QString response;
+    // A failed read lets the start-up go on; once the window shows it changes nothing.
+    if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+            return s.GetPeriodState(request, response, errMsg, errCode);
+        }))
         return !isVisible();
-    }
 
     PeriodStateStopped = false;
     const TRecordFields r = TResponseText::ReadSingle(response);
@@ -277,18 +280,14 @@ void TFMain::SetSessionForTrader()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    try {
-        QString response, errMsg;
-        int errCode = 0;
-        const QString request = TRequestText()
-                                    .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                    .AddInt(QStringLiteral("ID_SESSION"), SessionId)
-                                    .Text();
-        if (!Service().SetSessionForTrader(request, response, errMsg, errCode))
-            ShowStatus(errMsg);
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
-    }
+    const QString request = TRequestText()
+                                .AddInt(QStringLiteral("ID_SECTION"), SectionId)
+                                .AddInt(QStringLiteral("ID_SESSION"), SessionId)
+                                .Text();
+    QString response;   // not read
+    CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+        return s.SetSessionForTrader(request, response, errMsg, errCode);
+    });
 }
 
 void TFMain::SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab)
