@@ -25,6 +25,23 @@ TTempHome::TTempHome()
     QStandardPaths::setTestModeEnabled(false);
 }
 
+TEnv::TEnv(const char* name, const char* value)
+    : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
+{
+    if (value)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
+}
+
+TEnv::~TEnv()
+{
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}
+
 static void Restore(const char* name, const QByteArray& v)
 {
     if (v.isNull())

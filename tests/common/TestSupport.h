@@ -8,6 +8,20 @@ namespace vgtest {
 // Folder of the source tree (fixtures live under tests/.../fixtures).
 QString SourceDir();
 
+// Sets (or, with nullptr, clears) an environment variable for one scope.
+class TEnv {
+public:
+    TEnv(const char* name, const char* value);
+    ~TEnv();
+    TEnv(const TEnv&) = delete;
+    TEnv& operator=(const TEnv&) = delete;
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
 // Points HOME and the XDG folders at a fresh temporary folder for one test.
 class TTempHome {
 public:

@@ -86,30 +86,6 @@ public slots:
     void Open(const QUrl& url) { Opened.append(url); }
 };
 
-// Sets (or, with nullptr, clears) an environment variable for one scope.
-class TEnv {
-public:
-    TEnv(const char* name, const char* value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~TEnv()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char* FName;
-    QByteArray FOld;
-    bool FHad;
-};
-
 QString ClosedAddress()
 {
     QTcpServer probe;
@@ -133,9 +109,9 @@ protected:
     void SetUp() override
     {
         Fake.Start();
-        Env.emplace_back(std::make_unique<TEnv>("https_proxy", nullptr));
-        Env.emplace_back(std::make_unique<TEnv>("HTTPS_PROXY", nullptr));
-        Env.emplace_back(std::make_unique<TEnv>("http_proxy", nullptr));
+        Env.emplace_back(std::make_unique<vgtest::TEnv>("https_proxy", nullptr));
+        Env.emplace_back(std::make_unique<vgtest::TEnv>("HTTPS_PROXY", nullptr));
+        Env.emplace_back(std::make_unique<vgtest::TEnv>("http_proxy", nullptr));
     }
     void TearDown() override { EXPECT_TRUE(TWorkerThread::WaitForAll(20000)); }
 
@@ -150,7 +126,7 @@ protected:
     }
 
     fake::TFakeExchange Fake;
-    std::vector<std::unique_ptr<TEnv>> Env;
+    std::vector<std::unique_ptr<vgtest::TEnv>> Env;
 };
 
 } // namespace
@@ -382,8 +358,8 @@ TEST_F(PathLoaderConnectionTest, SystemProxyFieldHandsAnEmptyProxy)
 {
     // The environment names a proxy where nothing listens; loopback calls never take the
     // system's proxy, but they would take one set explicitly.
-    TEnv https("https_proxy", "http://127.0.0.1:9/");
-    TEnv http("http_proxy", "http://127.0.0.1:9/");
+    vgtest::TEnv https("https_proxy", "http://127.0.0.1:9/");
+    vgtest::TEnv http("http_proxy", "http://127.0.0.1:9/");
     TPathLoader pl;
     pl.ConnectionDelay = 0;
     pl.PathLoaderURLType = plCustom;

@@ -15,30 +15,6 @@ QString Fixture(const QString& name)
     return vgtest::SourceDir() + "/tests/components/fixtures/proxy/" + name;
 }
 
-// Sets (or, with nullptr, clears) an environment variable for one scope.
-class TEnv {
-public:
-    TEnv(const char* name, const char* value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~TEnv()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char* FName;
-    QByteArray FOld;
-    bool FHad;
-};
-
 } // namespace
 
 TEST(SystemProxyTest, HostAndPortOfTheEnvironmentsProxy)
@@ -57,13 +33,13 @@ TEST(SystemProxyTest, HostAndPortOfTheEnvironmentsProxy)
     for (const TCase& c : cases)
         EXPECT_EQ(ProxyHostPort(c.Value), c.Expected) << c.Value.toStdString();
 
-    TEnv a("https_proxy", nullptr), b("HTTPS_PROXY", nullptr), h("http_proxy", "http://plain.test:80");
+    vgtest::TEnv a("https_proxy", nullptr), b("HTTPS_PROXY", nullptr), h("http_proxy", "http://plain.test:80");
     EXPECT_EQ(GetSystemProxy(), "plain.test:80");
     {
-        TEnv s("https_proxy", "http://secure.test:443");
+        vgtest::TEnv s("https_proxy", "http://secure.test:443");
         EXPECT_EQ(GetSystemProxy(), "secure.test:443");   // https_proxy goes first
     }
-    TEnv none("http_proxy", nullptr);
+    vgtest::TEnv none("http_proxy", nullptr);
     EXPECT_EQ(GetSystemProxy(), "");
 }
 
