@@ -31,7 +31,7 @@ def read_xls(path):
         for r in range(sh.nrows):
             for c in range(sh.ncols):
                 cell = sh.cell(r, c)
-                if cell.ctype == xlrd.XL_CELL_EMPTY and cell.xf_index is None:
+                if cell.ctype == xlrd.XL_CELL_EMPTY:
                     continue
                 value = cell.value
                 if cell.ctype == xlrd.XL_CELL_DATE:
@@ -45,7 +45,40 @@ def read_xls(path):
             "heights": {str(r): {"twips": info.height, "custom": bool(info.height_mismatch)}
                         for r, info in sh.rowinfo_map.items()},
         })
+    pages = read_page_records(path)
+    for sheet, page in zip(sheets, pages):
+        sheet["page"] = page
     return {"xfs": xfs, "sheets": sheets}
+
+
+def read_page_records(path):
+    """The page setup records of each sheet, which xlrd reads past: margins and SETUP."""
+    import struct
+    from xlrd import compdoc
+
+    with open(path, "rb") as f:
+        stream = compdoc.CompDoc(f.read()).get_named_stream("Workbook")
+    pages, page, pos = [], None, 0
+    names = {0x26: "left", 0x27: "right", 0x28: "top", 0x29: "bottom"}
+    while pos + 4 <= len(stream):
+        rtype, size = struct.unpack_from("<HH", stream, pos)
+        data = stream[pos + 4:pos + 4 + size]
+        pos += 4 + size
+        if rtype == 0x0809 and struct.unpack_from("<H", data, 2)[0] == 0x0010:
+            page = {}
+        elif page is None:
+            continue
+        elif rtype in names:
+            page[names[rtype]] = struct.unpack_from("<d", data)[0]
+        elif rtype == 0x00A1:
+            paper, scale, _, _, _, flags = struct.unpack_from("<6H", data)
+            header, footer = struct.unpack_from("<dd", data, 16)
+            page.update({"paper": paper, "scale": scale, "portrait": bool(flags & 2),
+                         "valid": not flags & 4, "header": header, "footer": footer})
+        elif rtype == 0x000A:
+            pages.append(page)
+            page = None
+    return pages
 
 
 def read_xlsx_page(path):
