@@ -271,7 +271,9 @@ TDealReport BuildDealReport(const QString& firmsResponse, const QString& traders
     s.Put(25, 1, 10, 6,
           QStringLiteral("xx-код секции; dddddddd-дата торгов, nnn-порядковый номер регистрации сделки"));
 
-    FitXlsRowHeights(sheet, report.Book.Formats, 3, 21, 1.1);
+    // Rows 4 to 23 fit their texts, with a tenth added. Row 23 too: the closing paragraph of
+    // a one-participant sheet takes more than one line and would be cut at the default height.
+    FitXlsRowHeights(sheet, report.Book.Formats, 3, 22, 1.1);
     return report;
 }
 

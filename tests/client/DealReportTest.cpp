@@ -266,12 +266,12 @@ TEST_F(DealReportTest, FixtureDealReadsBackCellByCellFromTheDaysFolder)
     for (int c = 0; c < 11; ++c)
         EXPECT_EQ(widths.value(QString::number(c)).toInt(), expectedWidths[c]) << "column " << c + 1;
 
-    // Rows 4 to 22 that hold text are fitted, the others keep the default height.
+    // Rows 4 to 23 that hold text are fitted, the others keep the default height.
     const TDealReport value = Build(Firms(), Deal());
     const QJsonObject heights = sheet.value(u"heights").toObject();
     for (int row = 1; row <= 25; ++row) {
         const QJsonObject h = heights.value(QString::number(row - 1)).toObject();
-        const bool fitted = row >= 4 && row <= 22 && row != 5 && row != 7 && row != 16;
+        const bool fitted = row >= 4 && row <= 23 && row != 5 && row != 7 && row != 16;
         EXPECT_EQ(h.value(u"custom").toBool(), fitted) << "row " << row;
         if (fitted) {
             EXPECT_EQ(h.value(u"twips").toInt(), std::lround(value.Book.Sheets[0].RowHeights.value(row - 1) * 20))
@@ -302,6 +302,8 @@ TEST_F(DealReportTest, OneParticipantOnBothSidesGetsThePurchaseDemandSheet)
     const TDealReport empty = BuildDealReport(QString(), QString(), QString(), Today, 1, 98);
     EXPECT_EQ(TextAt(empty, 4, 1), QStringLiteral("ИНФОРМАЦИЯ О СОВЕРШЕННОЙ БИРЖЕВОЙ СДЕЛКЕ"));
     EXPECT_TRUE(TextAt(empty, 23, 1).startsWith(QStringLiteral("Совершенная биржевая сделка")));
+    EXPECT_GT(same.Book.Sheets[0].RowHeights.value(22), 1.8 * empty.Book.Sheets[0].RowHeights.value(22))
+        << "the lines of the closing paragraph get their height";
     EXPECT_EQ(TextAt(empty, 10, 2), QStringLiteral(" "));
     EXPECT_EQ(TextAt(empty, 12, 6), QString(9, u' '));
     EXPECT_EQ(TextAt(empty, 13, 6), QString(11, u' '));
