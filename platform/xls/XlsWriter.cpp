@@ -344,14 +344,14 @@ QByteArray BuildSheet(const TXlsSheet& sheet, bool first, qsizetype formatCount,
     QByteArray out;
     Bof(out, 0x0010);
 
-    TBytes wsbool;
-    wsbool.U16(0x04C1);   // automatic page breaks and outline symbols shown; no fit-to-page
-    Record(out, rtWSBOOL, wsbool);
-
     TBytes drh;
     drh.U16(0);
     drh.U16(255);
     Record(out, rtDEFAULTROWHEIGHT, drh);
+
+    TBytes wsbool;
+    wsbool.U16(0x04C1);   // automatic page breaks and outline symbols shown; no fit-to-page
+    Record(out, rtWSBOOL, wsbool);
 
     const TXlsPageSetup& p = sheet.Page;
     const quint16 margins[] = {rtLEFTMARGIN, rtRIGHTMARGIN, rtTOPMARGIN, rtBOTTOMMARGIN};

@@ -103,22 +103,13 @@ TEST(XlsWriter, EveryFeatureReadsBackThroughXlrd)
         EXPECT_EQ(CellXf(back, s0, r, c).value(u"borders").toArray(), (QJsonArray{1, 1, 1, 1}));
     }
 
-    const QJsonObject xBoxed = CellXf(back, s0, 0, 0);
-    EXPECT_EQ(xBoxed.value(u"font").toString(), QStringLiteral("Times New Roman"));
-    EXPECT_EQ(xBoxed.value(u"size").toDouble(), 9);
-    EXPECT_TRUE(xBoxed.value(u"bold").toBool());
-    EXPECT_EQ(xBoxed.value(u"borders").toArray(), (QJsonArray{1, 1, 1, 1}));
-    EXPECT_EQ(xBoxed.value(u"halign").toInt(), 2);
-    EXPECT_EQ(xBoxed.value(u"valign").toInt(), 1);
-    EXPECT_TRUE(xBoxed.value(u"wrap").toBool());
-    const QJsonObject xLeft = CellXf(back, s0, 1, 0);
-    EXPECT_EQ(xLeft.value(u"font").toString(), QStringLiteral("Arial"));
-    EXPECT_EQ(xLeft.value(u"size").toDouble(), 12);
-    EXPECT_FALSE(xLeft.value(u"bold").toBool());
-    EXPECT_EQ(xLeft.value(u"borders").toArray(), (QJsonArray{1, 0, 0, 0}));
-    EXPECT_EQ(xLeft.value(u"halign").toInt(), 1);
-    EXPECT_EQ(xLeft.value(u"valign").toInt(), 0);
-    EXPECT_FALSE(xLeft.value(u"wrap").toBool());
+    // halign 1 left, 2 centre; valign 0 top, 1 centre; borders left, top, right, bottom
+    EXPECT_EQ(CellXf(back, s0, 0, 0),
+              (QJsonObject{{"font", "Times New Roman"}, {"size", 9}, {"bold", true}, {"borders", QJsonArray{1, 1, 1, 1}},
+                           {"halign", 2}, {"valign", 1}, {"wrap", true}, {"format", "General"}}));
+    EXPECT_EQ(CellXf(back, s0, 1, 0),
+              (QJsonObject{{"font", "Arial"}, {"size", 12}, {"bold", false}, {"borders", QJsonArray{1, 0, 0, 0}},
+                           {"halign", 1}, {"valign", 0}, {"wrap", false}, {"format", "General"}}));
     EXPECT_EQ(CellXf(back, s0, 0, 2).value(u"format").toString(), QStringLiteral("dd.mm.yyyy"));
     EXPECT_EQ(CellXf(back, s0, 0, 1).value(u"format").toString(), QStringLiteral("General"));
 
