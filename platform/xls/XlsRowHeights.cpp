@@ -60,7 +60,7 @@ void FitXlsRowHeights(TXlsSheet& sheet, const QList<TXlsCellFormat>& formats, in
     for (int row = firstRow; row <= lastRow; ++row) {
         double tallest = 0;
         auto it = sheet.Cells.lowerBound(TXlsSheet::Key(row, 0));
-        for (; it != sheet.Cells.end() && it.key() < TXlsSheet::Key(row + 1, 0); ++it) {
+        for (; it != sheet.Cells.end() && it.key() < (row + 1) * TXlsSheet::MaxCols; ++it) {
             const TXlsCell& cell = it.value();
             QString text;
             if (cell.Kind == TXlsCellKind::Text)

@@ -79,7 +79,11 @@ struct TXlsSheet {
 
     static constexpr int MaxRows = 65536;
     static constexpr int MaxCols = 256;
-    static int Key(int row, int col) { return row * MaxCols + col; }
+    // A cell outside the sheet gets key -1, which the writer refuses.
+    static int Key(int row, int col)
+    {
+        return row >= 0 && row < MaxRows && col >= 0 && col < MaxCols ? row * MaxCols + col : -1;
+    }
 
     TXlsCell& Cell(int row, int col) { return Cells[Key(row, col)]; }
     const TXlsCell* FindCell(int row, int col) const;

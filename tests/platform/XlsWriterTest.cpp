@@ -186,6 +186,9 @@ TEST(XlsWriter, AWorkbookTheFormatCannotHoldRaisesBeforeAnyFileIsTouched)
     TXlsWorkbook outside;
     outside.Sheets = {sheet("A")};
     outside.Sheets[0].SetText(70000, 0, QStringLiteral("x"));
+    TXlsWorkbook rightOfLast;
+    rightOfLast.Sheets = {sheet("A")};
+    rightOfLast.Sheets[0].SetText(0, 256, QStringLiteral("x"));
     TXlsWorkbook badMerge;
     badMerge.Sheets = {sheet("A")};
     badMerge.Sheets[0].Merge(3, 3, 2, 5);
@@ -199,6 +202,7 @@ TEST(XlsWriter, AWorkbookTheFormatCannotHoldRaisesBeforeAnyFileIsTouched)
         {"32 characters", {{}, {sheet(QString(32, u'я'))}}},
         {"two sheets of one name", {{}, {sheet("Лист"), sheet("ЛИСТ")}}},
         {"a cell below the last row", outside},
+        {"a cell right of the last column", rightOfLast},
         {"a merge that ends before it starts", badMerge},
     };
     for (const auto& c : cases) {
