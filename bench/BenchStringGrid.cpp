@@ -120,6 +120,7 @@ struct TGridFixture {
     }
 };
 
+// Argument 1: the event loop also lays out and paints the page after each fill.
 void BM_StringGridFillPage(benchmark::State& state)
 {
     TGridFixture f;
@@ -128,12 +129,14 @@ void BM_StringGridFillPage(benchmark::State& state)
     const quint64 before = f.Grid.MeasureCount();
     for (auto _ : state) {
         Fill(f.Grid, pages[n++ & 1]); // every text differs from the last fill
+        if (state.range(0))
+            QApplication::processEvents();
         benchmark::DoNotOptimize(f.Grid.RowHeights(Rows));
     }
     state.counters["measured/fill"] = double(f.Grid.MeasureCount() - before) / double(state.iterations());
     QApplication::processEvents();
 }
-BENCHMARK(BM_StringGridFillPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StringGridFillPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StringGridRefillUnchanged(benchmark::State& state)
 {
@@ -149,6 +152,25 @@ void BM_StringGridRefillUnchanged(benchmark::State& state)
     QApplication::processEvents();
 }
 BENCHMARK(BM_StringGridRefillUnchanged)->Unit(benchmark::kMicrosecond);
+
+// A poll's reload of the page it shows: only the countdown column has moved on.
+void BM_StringGridPollReload(benchmark::State& state)
+{
+    TGridFixture f;
+    TPage pages[2] = {MakePage(1), MakePage(1)};
+    for (auto& r : pages[1])
+        r[11] = r[11].left(r[11].size() - 1) + u'4';
+    Fill(f.Grid, pages[0]);
+    int n = 1;
+    const quint64 before = f.Grid.MeasureCount();
+    for (auto _ : state) {
+        Fill(f.Grid, pages[n++ & 1]);
+        benchmark::DoNotOptimize(f.Grid.RowHeights(Rows));
+    }
+    state.counters["measured/fill"] = double(f.Grid.MeasureCount() - before) / double(state.iterations());
+    QApplication::processEvents();
+}
+BENCHMARK(BM_StringGridPollReload)->Unit(benchmark::kMicrosecond);
 
 // What one would write first with the stock widget.
 void BM_QTableWidgetFillPage(benchmark::State& state)
@@ -178,10 +200,12 @@ void BM_QTableWidgetFillPage(benchmark::State& state)
             for (int c = 0; c < Cols; ++c)
                 table.setItem(int(i), c, new QTableWidgetItem(page[i][size_t(c)]));
         table.resizeRowsToContents();
+        if (state.range(0))
+            QApplication::processEvents();
         benchmark::DoNotOptimize(table.rowHeight(Rows - 1));
     }
     QApplication::processEvents();
 }
-BENCHMARK(BM_QTableWidgetFillPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QTableWidgetFillPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

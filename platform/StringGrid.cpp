@@ -417,15 +417,20 @@ const TStringGrid::TCell* TStringGrid::CellAt(int ACol, int ARow) const
     return &row[size_t(ACol)];
 }
 
+void TStringGrid::EnsureRows(int rows)
+{
+    if (size_t(rows) <= FCells.size())
+        return;
+    FCells.resize(size_t(rows));
+    FRowHeights.resize(FCells.size(), FDefaultRowHeight);
+    FRowDirty.resize(FCells.size(), 0);
+}
+
 TStringGrid::TCell* TStringGrid::WritableCell(int ACol, int ARow)
 {
     if (ARow < 0 || ACol < 0 || ARow >= MaxRows || ACol >= MaxCols)
         return nullptr;
-    if (size_t(ARow) >= FCells.size()) {
-        FCells.resize(size_t(ARow) + 1);
-        FRowHeights.resize(FCells.size(), FDefaultRowHeight);
-        FRowDirty.resize(FCells.size(), 0);
-    }
+    EnsureRows(ARow + 1);
     auto& row = FCells[size_t(ARow)];
     if (size_t(ACol) >= row.size())
         row.resize(std::max(size_t(ACol) + 1, size_t(FColCount)));
@@ -525,11 +530,7 @@ void TStringGrid::SetRowCount(int count)
     if (count == FRowCount)
         return;
     const int old = FRowCount;
-    if (size_t(count) > FCells.size()) {
-        FCells.resize(size_t(count));
-        FRowHeights.resize(FCells.size(), FDefaultRowHeight);
-        FRowDirty.resize(FCells.size(), 0);
-    }
+    EnsureRows(count);
     FRowCount = count;
     FModel->SetRows(count - FFixedRows);
     // Rows that come back keep their texts; give them their heights again.
@@ -548,6 +549,7 @@ void TStringGrid::SetFixedRows(int count)
         return;
     FFixedRows = count;
     FRowCount = std::max(FRowCount, count + 1);
+    EnsureRows(FRowCount);
     if (FRow < count)
         FRow = count;
     FModel->Reset(FRowCount - FFixedRows, FColCount);

@@ -221,6 +221,7 @@ private:
 
     const TCell* CellAt(int ACol, int ARow) const;
     TCell* WritableCell(int ACol, int ARow);
+    void EnsureRows(int rows);
     void MarkRowDirty(int ARow);
     void MarkColumnDirty(int ACol);
     void MarkAllDirty();
