@@ -26,6 +26,10 @@
 //   OnDrawCell     paints one cell instead of DefaultDrawCell.
 // An exception thrown by a callback that the user's input started is caught here, so it
 // never crosses the event loop; one started by the program reaches the program's caller.
+//
+// A list writes a page between BeginUpdate and EndUpdate (rows are fitted once, at the end);
+// its OnDrawCell chooses the cell's colours on the canvas, calls DefaultDrawCell and adds its
+// icons. Column widths are set in OnResize; row heights follow by themselves.
 #include <QFont>
 #include <QRect>
 #include <QString>

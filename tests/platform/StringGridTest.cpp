@@ -381,6 +381,21 @@ TEST_F(GridFixture, CellGeometryAndResize)
     EXPECT_TRUE(Grid.CellRect(4, 1).isEmpty());
 }
 
+TEST_F(GridFixture, WithoutATitleRowEveryRowIsARow)
+{
+    Grid.SetFixedRows(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(Grid.horizontalHeader()->isVisible());
+    EXPECT_EQ(Grid.model()->rowCount(), 6);
+    EXPECT_EQ(Grid.Cells(0, 0), "Т0"); // texts stay where they were
+    Log.clear();
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, InViewport(1, 0));
+    EXPECT_EQ(Log, (Lines{"select 1,0 user (row 1)", "click row 0"}));
+    Grid.SetFixedRows(1);
+    EXPECT_EQ(Grid.Row(), 1);
+    EXPECT_EQ(Grid.model()->rowCount(), 5);
+}
+
 // A picture for looking at: written only when VG_SCREENSHOT_DIR names a folder.
 TEST(StringGrid, ScreenshotOfAFilledList)
 {
