@@ -114,6 +114,12 @@ TFakeSession TFakeUsers::FindSession(const QString& sessionKey) const
     return {};
 }
 
+void TFakeUsers::EndSession(const QString& sessionKey)
+{
+    std::lock_guard lock(FMutex);
+    FSessions.removeIf([&](const TFakeSession& s) { return s.SessionKey == sessionKey; });
+}
+
 QStringList TFakeUsers::OutstandingTempKeys() const
 {
     std::lock_guard lock(FMutex);

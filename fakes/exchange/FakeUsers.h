@@ -52,6 +52,8 @@ public:
     // The session with this key, or an empty one (empty key).
     TFakeSession FindSession(const QString& sessionKey) const;
     QStringList OutstandingTempKeys() const;
+    // Ends (expires) a session: its key is no longer known.
+    void EndSession(const QString& sessionKey);
 
     // The reply of a login-service call. serverTime: the exchange's clock for
     // GetServerDateTime.
