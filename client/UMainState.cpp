@@ -259,9 +259,10 @@ bool TFMain::GetCurPeriodState()
     } else {
         lbNamePeriod->setText(panForMacler->PeriodName(type));
         panForMacler->SelectPeriod(typeIndex);
-        // Compared as times: "0:20:00" is "00:20:00".
+        // Compared as times ("0:20:00" is "00:20:00"), and with the type's stored length:
+        // the picker still shows the previous type's length when the type has just changed.
         const QTime reported = ParseTimeText(Session.PeriodLengthText);
-        if (reported.isValid() && reported != ParseTimeText(panForMacler->LengthPickerText())) {
+        if (reported.isValid() && reported != ParseTimeText(Session.PeriodLengths.at(typeIndex))) {
             Session.PeriodLengths[typeIndex] = TimeText(reported);
             ShowStatus(QStringLiteral("Продолжительность периода автоматически изменена"));
         }
