@@ -102,7 +102,7 @@ void TFMain::GetPeriods()
                                 .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
                                 .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
                                 .AddInt(QStringLiteral("ID_TYPE_MARKET"), Session.MarketTypeId)
-                                .Text();
+                                .Text(RequestEndOf(u"GetPeriods"));
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetPeriods(request, response, errMsg, errCode);
@@ -133,7 +133,7 @@ void TFMain::GetSalerBuyer()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), Session.SessionId).Text();
+    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), Session.SessionId).Text(RequestEndOf(u"GetSalerBuyerState"));
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetSalerBuyerState(request, response, errMsg, errCode);
@@ -159,7 +159,7 @@ int TFMain::GetSessionStage(int& iCanLogin, QString& strErrMsg)
         const QString request = TRequestText()
                                     .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
                                     .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
-                                    .Text();
+                                    .Text(RequestEndOf(u"GetSessionStage"));
         Service().GetSessionStage(request, response, errMsg, errCode);
     } catch (const std::exception& e) {
         ShowException(ExceptionText(e));
