@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -186,12 +187,14 @@ TSaleDemandsArea::~TSaleDemandsArea() = default;
 
 void TSaleDemandsArea::BuildControls(QWidget* sheet)
 {
-    auto* tab = new QHBoxLayout(sheet);
+    // The filter row's buttons stand after its last cell and may reach over the right
+    // column, so the filter's strip spans both columns.
+    auto* tab = new QGridLayout(sheet);
     tab->setContentsMargins(4, 4, 4, 4);
-    tab->setSpacing(6);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(4);
-    tab->addLayout(left, 1);
+    tab->setHorizontalSpacing(6);
+    tab->setVerticalSpacing(4);
+    tab->setColumnStretch(0, 1);
+    tab->setRowStretch(2, 1);
 
     // Paging, page size and the two filter combos above the list.
     pnDemandNavigation = new QWidget(sheet);
@@ -240,7 +243,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     rpPanNumDemand->setAlignment(Qt::AlignCenter);
     rpPanNumDemand->setMinimumWidth(50);
     nav->addWidget(rpPanNumDemand);
-    left->addWidget(pnDemandNavigation);
+    tab->addWidget(pnDemandNavigation, 0, 0);
 
     // The text filter; the list's resize lays it over columns 1 to 10.
     pnSaleFilter = new QWidget(sheet);
@@ -253,11 +256,11 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     btnClearFilter = NewButton(QStringLiteral("btnClearFilter"), QStringLiteral("Очистить"), pnSaleFilter);
     for (TPanelButton* b : {btnSetFilter, btnClearFilter})
         b->resize(80, 22);
-    left->addWidget(pnSaleFilter);
+    tab->addWidget(pnSaleFilter, 1, 0, 1, 2);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    left->addLayout(row, 1);
+    tab->addLayout(row, 2, 0);
     sgSaleDemands = new TStringGrid(sheet);
     sgSaleDemands->setObjectName(QStringLiteral("sgSaleDemands"));
     QFont gridFont(QStringLiteral("MS Sans Serif"));
@@ -361,7 +364,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     lblRefreshTime = NewLabel(QStringLiteral("lblRefreshTime"), QString(), pnDemandButtons);
     lblRefreshTime->setStyleSheet(dark);
     col->addWidget(lblRefreshTime);
-    tab->addWidget(pnDemandButtons);
+    tab->addWidget(pnDemandButtons, 2, 1);
 
     // Events.
     sgSaleDemands->OnSelectCell = [this](int ACol, int ARow, bool&, TGridSelectOrigin) {
