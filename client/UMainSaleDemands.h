@@ -107,6 +107,8 @@ public:
 
     // ---- loading
     void GetSaleDemands(bool bUpdate);
+    // A successful response put on the list (what GetSaleDemands does with it).
+    void ApplyPage(const QString& response, int allCount, int findCount);
     void FillDemandFilter(int role, int periodType);
     void ClearDemandsGrid();
     // The view's share of this tab.
@@ -150,7 +152,6 @@ signals:
 private:
     void BuildControls(QWidget* sheet);
     void ShowPaging();
-    void ApplyPage(const QString& response, int allCount, int findCount);
     void EmptyList();
     void ClearFilterRow();
     void ApplyFilterKindChange();
