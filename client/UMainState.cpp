@@ -310,6 +310,7 @@ void TFMain::StopTimers(bool bStopAll)
 void TFMain::StartTimers()
 {
     // Only stopped timers start: start() would restart a running one and push its tick back.
+    Session.PollingStopped = false;
     StartIfStopped(ServerInfoTimer);
     StartIfStopped(SynchroTimer);
     StartIfStopped(TimerGetPeriodState);
