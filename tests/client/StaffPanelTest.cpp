@@ -166,8 +166,8 @@ TEST_F(StaffPanelTest, LengthOfARunningPeriod)
     EXPECT_TRUE(Main->Session.PeriodEdited);
     Boxes.QueueAnswer(mrYes);
     Panel->btnSetPeriodClick();
-    EXPECT_EQ(Boxes.Boxes()[0].Text, "Изменить период \\ продолжительность периода?");
-    EXPECT_EQ(Boxes.Boxes()[0].Caption, "Период \\ продолжительность периода");
+    EXPECT_EQ(Boxes.Boxes()[0].Text, R"(Изменить период \ продолжительность периода?)");
+    EXPECT_EQ(Boxes.Boxes()[0].Caption, R"(Период \ продолжительность периода)");
     EXPECT_EQ(Boxes.Last().Text, "Нельзя установить данную продолжительность торгового периода");
     EXPECT_FALSE(Main->Session.PeriodEdited);
     EXPECT_EQ(Operations(), QStringList{"GetPeriodState"});
