@@ -235,21 +235,19 @@ TEST_F(LoginThreadTest, RefusedConnectionIsReportedWithItsText)
 
 TEST_F(LoginThreadTest, AbandonedAttemptCallsNothingBack)
 {
+    // A hanging service: the abandoned attempt ends with its call cut short.
     Fake.ScriptNext(fake::TService::Login, QStringLiteral("LoginByPassword"),
-                    fake::TScriptedReply::Default().WithDelay(300));
-    bool asked = false;
+                    fake::TScriptedReply::Default().WithDelay(30000));
     new TClienLoginThread(
         nullptr, Attempt,
         [&](QString& l, QString& p, QString&, QString&, QString& u, QString&, QString&, QString&) {
-            asked = true;
             l = In.Login, p = In.Password, u = In.LoginURL;
         },
         Send(), Error());
-    ASSERT_TRUE(WaitFor([&] { return asked; }));
+    ASSERT_TRUE(WaitFor([&] { return Fake.CallsOf(QStringLiteral("LoginByPassword")).size() == 1; }));
     Attempt->Abandon();
-    ASSERT_TRUE(WaitFor([] { return TWorkerThread::LiveCount() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return TWorkerThread::LiveCount() == 0; }, 3000));
     EXPECT_FALSE(Out.Done());
-    EXPECT_EQ(Fake.CallsOf(QStringLiteral("LoginByPassword")).size(), 1);
 }
 
 TEST_F(LoginFakeTest, LoginReadsMultiReferenceReplies)
