@@ -142,6 +142,63 @@ TEST_F(PathLoaderThreadTest, FailureOfTheLastAddressIsReported)
     }
 }
 
+TEST_F(PathLoaderThreadTest, AbandonedAttemptEndsWithItsCurrentCall)
+{
+    // The first address hangs; the user gives up during its call.
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::Default().WithDelay(30000),
+                    fake::TFakeExchange::PathLoaderPrefix("pl1"));
+    const QStringList addresses{Fake.PathLoaderAddress("pl1"), Fake.PathLoaderAddress("pl2"),
+                                Fake.PathLoaderAddress("pl3")};
+    QObject receiver;
+    TWorkerAttemptPtr attempt = TWorkerAttempt::Create();
+    int callbacks = 0;
+    new TPathLoaderThread(
+        &receiver, attempt,
+        [&](QString& urls, QString&, QString&, QString&, QString& sid, QString&) {
+            urls = addresses.join("\r\n");
+            sid = "{SW}";
+        },
+        [&](const QString&, const QString&) { ++callbacks; }, [&](const Exception&, int) { ++callbacks; },
+        [&] { ++callbacks; });
+    QElapsedTimer t;
+    t.start();
+    while (Fake.CallsOf("GetDllPathAndMenu").isEmpty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 1);
+
+    attempt->Abandon();
+    t.restart();
+    while (TWorkerThread::LiveCount() > 0 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(TWorkerThread::LiveCount(), 0);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(callbacks, 0);
+    const QList<fake::TCall> calls = Fake.CallsOf("GetDllPathAndMenu");
+    ASSERT_EQ(calls.size(), 1);   // no further address was asked
+    EXPECT_EQ(calls[0].Prefix, fake::TFakeExchange::PathLoaderPrefix("pl1"));
+}
+
+TEST_F(PathLoaderThreadTest, ExitEndsAHangingCallWithinTheBound)
+{
+    // The program ends while an attempt nobody abandoned waits on a hanging service.
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::Default().WithDelay(30000));
+    QObject receiver;
+    new TPathLoaderThread(
+        &receiver, TWorkerAttempt::Create(),
+        [&](QString& urls, QString&, QString&, QString&, QString&, QString&) { urls = Fake.PathLoaderAddress(); },
+        {}, {});
+    QElapsedTimer t;
+    t.start();
+    while (Fake.CallsOf("GetDllPathAndMenu").isEmpty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 1);
+
+    t.restart();
+    EXPECT_TRUE(TWorkerThread::WaitForAll(TWorkerThread::ExitWaitMs));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(TWorkerThread::LiveCount(), 0);
+}
+
 TEST_F(PathLoaderThreadTest, RefusedConnectionReadsAsNoConnection)
 {
     const TOutcome out = RunAttempt({ClosedAddress()});
