@@ -112,6 +112,11 @@ TEST(HttpStatusTextTest, ClassifyFailure)
     EXPECT_EQ(fault.Code, 0);
     EXPECT_EQ(fault.Message, "Access violation");
     EXPECT_TRUE(classify(EAbort()).Abort);
+    EXPECT_TRUE(classify(ESOAPAborted()).Abort);   // a call cut short by its abort flag
+    TWorkerFailure refusal = classify(EServiceRefusal("Приложение не зарегистрировано"));
+    EXPECT_FALSE(refusal.Abort);
+    EXPECT_EQ(refusal.Code, -1);
+    EXPECT_EQ(refusal.Message, "Приложение не зарегистрировано");
 }
 
 TEST_F(WorkerThreadTest, CallbacksRunOnTheUiThreadWhileTheWorkerWaits)
