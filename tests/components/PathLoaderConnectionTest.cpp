@@ -378,6 +378,32 @@ TEST_F(PathLoaderConnectionTest, AbandonedAttemptsLateResultIsIgnored)
     ASSERT_TRUE(WaitUntil([] { return TWorkerThread::LiveCount() == 0; }));
 }
 
+TEST_F(PathLoaderConnectionTest, AbortOnAHangingNetworkThenClosingEndsPromptly)
+{
+    // The user's road: the first address hangs, "Прервать", the window closed, the program
+    // ends. The abandoned attempt asks no further address and the exit wait is short.
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::Default().WithDelay(30000),
+                    fake::TFakeExchange::PathLoaderPrefix("pl1"));
+    TPathLoader pl;
+    pl.ConnectionDelay = 0;
+    pl.PathLoaderURLType = plCustom;
+    pl.PathLoaderURL = {Fake.PathLoaderAddress("pl1"), Fake.PathLoaderAddress("pl2")};
+    TPoller user([&] {
+        auto* d = ActiveModal<TfmPathLoaderConnection>();
+        if (!d || Fake.CallsOf("GetDllPathAndMenu").isEmpty())
+            return false;
+        d->btnAbort->click();
+        d->close();
+        return true;
+    });
+    EXPECT_FALSE(pl.Execute());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(TWorkerThread::WaitForAll(TWorkerThread::ExitWaitMs));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 1);
+}
+
 TEST_F(PathLoaderConnectionTest, SystemProxyFieldHandsAnEmptyProxy)
 {
     // The environment names a proxy where nothing listens; loopback calls never take the
