@@ -199,6 +199,38 @@ TEST_F(PathLoaderThreadTest, ExitEndsAHangingCallWithinTheBound)
     EXPECT_EQ(TWorkerThread::LiveCount(), 0);
 }
 
+TEST_F(PathLoaderThreadTest, ThrowingCallbacksAreReportedOrDroppedNeverEscape)
+{
+    // A send callback that fails: its failure reaches the error callback.
+    QObject receiver;
+    QString errorText;
+    int ended = 0;
+    new TPathLoaderThread(
+        &receiver, TWorkerAttempt::Create(),
+        [&](QString& urls, QString&, QString&, QString&, QString&, QString&) { urls = Fake.PathLoaderAddress(); },
+        [](const QString&, const QString&) { throw Exception("Меню не разобрано"); },
+        [&](const Exception& e, int) { errorText = e.Message(); }, [&] { ++ended; });
+    QElapsedTimer t;
+    t.start();
+    while ((ended == 0 || TWorkerThread::LiveCount() > 0) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(errorText, "Меню не разобрано");
+    EXPECT_EQ(ended, 1);
+
+    // An error callback that fails: dropped, and the attempt still ends (the dialog then
+    // leaves its connecting state through the end callback).
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::HttpStatus(503));
+    ended = 0;
+    new TPathLoaderThread(
+        &receiver, TWorkerAttempt::Create(),
+        [&](QString& urls, QString&, QString&, QString&, QString&, QString&) { urls = Fake.PathLoaderAddress(); },
+        {}, [](const Exception&, int) { throw Exception("сбой"); }, [&] { ++ended; });
+    t.restart();
+    while ((ended == 0 || TWorkerThread::LiveCount() > 0) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_F(PathLoaderThreadTest, RefusedConnectionReadsAsNoConnection)
 {
     const TOutcome out = RunAttempt({ClosedAddress()});
