@@ -17,7 +17,7 @@ bool IPathLoaderSrv::GetDllPathAndMenu(const QString& SoftwareID, const QString&
     const QString op = QStringLiteral("GetDllPathAndMenu");
     const soap::TSoapMessage reply =
         FClient.Invoke(op, {TSoapNode::String(QStringLiteral("SoftwareID"), SoftwareID),
-                                                             TSoapNode::String(QStringLiteral("MenuID"), MenuID)});
+                            TSoapNode::String(QStringLiteral("MenuID"), MenuID)});
     const bool result = soap::RequireReplyPart(reply, op, QStringLiteral("return")).AsBool();
     Menu.clear();
     Paths.clear();

@@ -122,6 +122,8 @@ TEST_F(PathLoaderThreadTest, FailureOfTheLastAddressIsReported)
          "Приложение не зарегистрировано"},
         {"fault", TScriptedReply::Fault("Access violation at address 0"), 0, "Access violation at address 0"},
         {"reset", TScriptedReply::Drop(), -2, "Соединение с сервером было сброшено"},
+        {"no return", TScriptedReply::Exactly({TSoapNode::String("Menu", "Биржа")}), 0,
+         "Ответ сервера на запрос GetDllPathAndMenu не содержит значения \"return\""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
