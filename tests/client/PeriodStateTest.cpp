@@ -141,7 +141,12 @@ TEST_F(PeriodStateTest, StageTwentyFiveRefusedStopShowsNoSuccess)
 {
     Fake.ScriptNext(fake::TService::Trading, "SetPeriodState", fake::TScriptedReply::Result(false, "Нет прав", 0));
     SetStage(25);
+    // The box lets the timers tick: a read meanwhile sends no second stop.
+    Boxes.SetOnShow([&](const TMessageBoxRecord&) { Main->GetCurPeriodState(); });
     Main->GetCurPeriodState();
+    Boxes.SetOnShow({});
+    EXPECT_EQ(Calls("SetPeriodState"), 1);
+    EXPECT_EQ(Boxes.Count(), 1);
     EXPECT_TRUE(Boxes.WasShown("Нет прав"));
     EXPECT_EQ(Status(), "Нет прав");
     EXPECT_NE(Main->lbRemaindTime->text(), "00:00:00");
