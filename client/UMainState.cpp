@@ -398,8 +398,9 @@ void TFMain::SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab)
     const TViewState view = ViewByRolePeriod(in);
     if (Hooks.ApplyView)
         Hooks.ApplyView(view);
-    ApplyView(view);
+    // The panel first: the window's share asks whether it shows.
     panForMacler->ApplyView(view);
+    ApplyView(view);
 }
 
 void TFMain::ApplyView(const TViewState& view)
