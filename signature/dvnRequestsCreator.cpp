@@ -26,6 +26,23 @@ QString ThroughAnsi(const QString& text)
     return result;
 }
 
+// A literal CR would reach the service as LF (XML's line-end rule), and a signature must go
+// back exactly as the service wrote it: CR travels as a character reference.
+void WriteText(QXmlStreamWriter& w, const QString& text)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype cr = text.indexOf(u'\r', from);
+        const QString piece = text.mid(from, cr < 0 ? -1 : cr - from);
+        if (!piece.isEmpty())
+            w.writeCharacters(piece);
+        if (cr < 0)
+            break;
+        w.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+}
+
 } // namespace
 
 TRequestsCreatorForCS::TRequestsCreatorForCS() = default;
@@ -107,7 +124,7 @@ void TRequestsCreatorForCS::Build(const QString& type, uint8_t code, QList<TChil
         w.writeStartElement(c.Name);
         if (c.Base64Encoding)
             w.writeAttribute(QStringLiteral("Encoding"), QStringLiteral("Base64"));
-        w.writeCharacters(c.Text);
+        WriteText(w, c.Text);
         w.writeEndElement();
     }
     w.writeEndElement();
