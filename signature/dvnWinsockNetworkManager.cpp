@@ -283,7 +283,8 @@ QString TimeText(TDateTime value, bool bounded, QChar timeSeparator)
     } else if (bounded && y >= 2128) {
         y = 2127, mo = 12, d = 31, h = 23, mi = 59, s = 59;
     }
-    return QStringLiteral("%1-%2-%3T%4%7%5%7%6Z").arg(y).arg(mo).arg(d).arg(h).arg(mi).arg(s).arg(timeSeparator);
+    const auto n = [](int v) { return QString::number(v); };
+    return n(y) + u'-' + n(mo) + u'-' + n(d) + u'T' + n(h) + timeSeparator + n(mi) + timeSeparator + n(s) + u'Z';
 }
 
 } // namespace
