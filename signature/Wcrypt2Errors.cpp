@@ -244,7 +244,7 @@ const TCodeText* FindCode(uint32_t code)
 QString SystemErrorText(uint32_t code)
 {
     const int32_t signedCode = static_cast<int32_t>(code);
-    return QStringLiteral("System Error.  Code: %1.").arg(signedCode) + KCrLf +
+    return QStringLiteral("System Error.  Code: %d.").replace(QStringLiteral("%d"), QString::number(signedCode)) + KCrLf +
            QString::fromLocal8Bit(std::strerror(signedCode));
 }
 
@@ -256,7 +256,7 @@ QString BitsText(const TBitText (&table)[N], uint32_t status, const QString& unk
         if (status & b.Bit)
             text += QString::fromUtf8(b.Text) + KCrLf;
     if (text.isEmpty())
-        text = unknown.arg(status);
+        text = QString(unknown).replace(QStringLiteral("%d"), QString::number(status));
     return text;
 }
 
@@ -297,12 +297,12 @@ QString CryptErrorDescription(uint32_t code)
 
 QString CertTrustErrorDescription(uint32_t status)
 {
-    return BitsText(KTrustErrors, status, QStringLiteral("Неизвестная ошибка при проверке состояния сертификата : %1"));
+    return BitsText(KTrustErrors, status, QStringLiteral("Неизвестная ошибка при проверке состояния сертификата : %d"));
 }
 
 QString CertTrustInfoDescription(uint32_t status)
 {
-    return BitsText(KTrustInfos, status, QStringLiteral("Неизвестный статус состояния сертификата : %1"));
+    return BitsText(KTrustInfos, status, QStringLiteral("Неизвестный статус состояния сертификата : %d"));
 }
 
 QString CRLReasonDescription(int reason)
