@@ -7,11 +7,13 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+
 namespace {
 
 const QString KYearFirst = QStringLiteral("yyyy-mm-dd");
 const QString KDayFirst = QStringLiteral("dd-mm-yyyy");
-const QString KOid = QStringLiteral("Oid");
+const char* const KOid = "Oid";
 
 QString Text(const pugi::char_t* s)
 {
@@ -28,17 +30,12 @@ pugi::xml_node FindChildNode(pugi::xml_node node, const char* name)
     return node.child(name);
 }
 
-bool SameAsciiNoCase(const char* a, const QByteArray& b)
+// The attribute's name in any case of its ASCII letters, its value exactly.
+pugi::xml_node FindChildNodeByAttribute(pugi::xml_node node, const char* attribute, const char* value)
 {
-    return qstricmp(a, b.constData()) == 0;
-}
-
-pugi::xml_node FindChildNodeByAttribute(pugi::xml_node node, const QString& attribute, const QString& value)
-{
-    const QByteArray name = attribute.toUtf8(), wanted = value.toUtf8();
     for (pugi::xml_node child : node.children())
         for (pugi::xml_attribute a : child.attributes())
-            if (SameAsciiNoCase(a.name(), name) && wanted == a.value())
+            if (qstricmp(a.name(), attribute) == 0 && std::strcmp(a.value(), value) == 0)
                 return child;
     return {};
 }
@@ -68,7 +65,7 @@ QString GetChildText(pugi::xml_node node, const char* name)
     return n ? GetNodeText(n) : QString();
 }
 
-QString GetChildTextByAttribute(pugi::xml_node node, const QString& attribute, const QString& value)
+QString GetChildTextByAttribute(pugi::xml_node node, const char* attribute, const char* value)
 {
     const pugi::xml_node n = FindChildNodeByAttribute(node, attribute, value);
     return n ? GetNodeText(n) : QString();
@@ -130,7 +127,7 @@ void ParseCertificateNode(pugi::xml_node cert, TCertificateInfo& info)
         info.ValidTo = ReadDate(GetChildText(validity, "NotAfter"), KYearFirst);
     }
     if (const pugi::xml_node subject = FindChildNode(cert, "Subject")) {
-        auto oid = [&](const char* o) { return GetChildTextByAttribute(subject, KOid, QString::fromLatin1(o)); };
+        auto oid = [&](const char* o) { return GetChildTextByAttribute(subject, KOid, o); };
         info.SubjectCommonName = oid("2.5.4.3");
         info.SubjectOrganizationName = oid("2.5.4.10");
         info.SubjectCountryName = oid("2.5.4.6");
@@ -146,7 +143,7 @@ void ParseCertificateNode(pugi::xml_node cert, TCertificateInfo& info)
         info.PassportInfo = oid("1.3.6.1.4.1.12156.2.2.17");
     }
     if (const pugi::xml_node issuer = FindChildNode(cert, "Issuer")) {
-        auto oid = [&](const char* o) { return GetChildTextByAttribute(issuer, KOid, QString::fromLatin1(o)); };
+        auto oid = [&](const char* o) { return GetChildTextByAttribute(issuer, KOid, o); };
         info.IssuerCommonName = oid("2.5.4.3");
         info.IssuerOrganizationName = oid("2.5.4.10");
         info.IssuerCountryName = oid("2.5.4.6");
@@ -156,7 +153,7 @@ void ParseCertificateNode(pugi::xml_node cert, TCertificateInfo& info)
         info.IssuerMail = oid("1.2.840.113549.1.9.1");
     }
     if (const pugi::xml_node ext = FindChildNode(cert, "Extensions")) {
-        auto oid = [&](const char* o) { return GetChildTextByAttribute(ext, KOid, QString::fromLatin1(o)); };
+        auto oid = [&](const char* o) { return GetChildTextByAttribute(ext, KOid, o); };
         info.IDCertificate = oid("2.5.29.14");
         info.Keyldentifier = info.IDCertificate;
         info.IssuerKeyldentifier = oid("2.5.29.35");
@@ -203,7 +200,7 @@ void ParseCertificateNode(pugi::xml_node cert, TCertificateInfo& info)
         auto text = [&](const char* o, const char* element) {
             QString v = oid(o);
             if (v.isEmpty() && contact)
-                v = GetChildTextByAttribute(contact, KOid, QString::fromLatin1(o));
+                v = GetChildTextByAttribute(contact, KOid, o);
             if (v.isEmpty() && procuration)
                 v = GetChildText(procuration, element);
             return v;
@@ -211,7 +208,7 @@ void ParseCertificateNode(pugi::xml_node cert, TCertificateInfo& info)
         auto date = [&](const char* o, const char* element) {
             TDateTime v = ReadDate(oid(o), KDayFirst);
             if (v == 0 && contact)
-                v = ReadDate(GetChildTextByAttribute(contact, KOid, QString::fromLatin1(o)), KDayFirst);
+                v = ReadDate(GetChildTextByAttribute(contact, KOid, o), KDayFirst);
             if (v == 0 && procuration)
                 v = ReadDate(GetChildText(procuration, element), KYearFirst);
             return v;

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <netinet/in.h>

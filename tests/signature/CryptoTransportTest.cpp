@@ -48,6 +48,11 @@ TEST_F(CryptoTransport, Exchanges)
         {"zero length", With([](TReplyScript& s) { s.DeclaredLength = 0; }), {}, Received},
         {"body in pieces", With([](TReplyScript& s) { s.PieceSize = 7, s.PieceGapMs = 5; })},
         {"delay", With([](TReplyScript& s) { s.DelayMs = 200; })},
+        {"raw frame, bytes after the body unread",
+         With([&](TReplyScript& s) {
+             s.Raw = true;
+             s.Xml = QByteArray("\x61", 1) + char(reply.size()) + QByteArray(3, '\0') + reply + "trailing bytes";
+         })},
         {"dropped mid-frame", With([](TReplyScript& s) { s.DropAfter = 40; }), {}, Received},
         {"declared 3 GiB", With([](TReplyScript& s) { s.DeclaredLength = 3LL << 30; }), {}, Received},
         {"closed while we send", TReplyScript::CloseUnread(), {}, Sent, big},
