@@ -33,9 +33,9 @@ void WriteText(QXmlStreamWriter& w, const QString& text)
     qsizetype from = 0;
     for (;;) {
         const qsizetype cr = text.indexOf(u'\r', from);
-        const QString piece = text.mid(from, cr < 0 ? -1 : cr - from);
-        if (!piece.isEmpty())
-            w.writeCharacters(piece);
+        const QString chunk = text.mid(from, cr < 0 ? -1 : cr - from);
+        if (!chunk.isEmpty())
+            w.writeCharacters(chunk);
         if (cr < 0)
             break;
         w.writeEntityReference(QStringLiteral("#13"));

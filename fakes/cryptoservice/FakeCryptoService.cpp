@@ -453,11 +453,11 @@ void TFakeCryptoService::HandleConnection(int socket)
     auto pause = [&](int ms) { return ms <= 0 || !WaitReadable(FWake[0], ms); };
     if (!pause(script.DelayMs))
         return;
-    const int64_t piece = script.PieceSize > 0 ? script.PieceSize : frame.size();
-    for (int64_t at = 0; at < frame.size(); at += piece) {
-        if (at > 0 && !pause(script.PieceGapMs))
+    const int64_t chunk = script.ChunkSize > 0 ? script.ChunkSize : frame.size();
+    for (int64_t at = 0; at < frame.size(); at += chunk) {
+        if (at > 0 && !pause(script.ChunkGapMs))
             return;
-        if (!SendAll(socket, frame.constData() + at, std::min<int64_t>(piece, frame.size() - at)))
+        if (!SendAll(socket, frame.constData() + at, std::min<int64_t>(chunk, frame.size() - at)))
             return;
     }
     ::shutdown(socket, SHUT_WR);

@@ -6,7 +6,7 @@
 //
 // Every request is recorded (passwords included: the recording is for tests only; nothing
 // is printed). A test may script the next replies: a document of its own, an error report,
-// raw bytes, another code, a declared length, pieces with gaps, a close, a delay.
+// raw bytes, another code, a declared length, chunks with gaps, a close, a delay.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -42,8 +42,8 @@ struct TReplyScript {
     int64_t DeclaredLength = -1;   // -1: the document's length
     bool Raw = false;              // Xml is sent as the whole frame, as it is
     int DelayMs = 0;               // before the first byte
-    int PieceSize = 0;             // > 0: send in pieces of this size ...
-    int PieceGapMs = 0;            // ... with this gap between them
+    int ChunkSize = 0;             // > 0: send in chunks of this size ...
+    int ChunkGapMs = 0;            // ... with this gap between them
     int64_t DropAfter = -1;        // close after this many bytes of the frame
 
     static TReplyScript Document(const QByteArray& xml) { TReplyScript s; s.Xml = xml; return s; }

@@ -46,7 +46,7 @@ TEST_F(CryptoTransport, Exchanges)
         {"wrong code", With([](TReplyScript& s) { s.Code = 0x70; }), {}, Received},
         {"error code with a body", With([&](TReplyScript& s) { s.Code = 0x60, s.Xml = reply; })},
         {"zero length", With([](TReplyScript& s) { s.DeclaredLength = 0; }), {}, Received},
-        {"body in pieces", With([](TReplyScript& s) { s.PieceSize = 7, s.PieceGapMs = 5; })},
+        {"body in chunks", With([](TReplyScript& s) { s.ChunkSize = 7, s.ChunkGapMs = 5; })},
         {"delay", With([](TReplyScript& s) { s.DelayMs = 200; })},
         {"raw frame, bytes after the body unread",
          With([&](TReplyScript& s) {
@@ -56,7 +56,7 @@ TEST_F(CryptoTransport, Exchanges)
         {"dropped mid-frame", With([](TReplyScript& s) { s.DropAfter = 40; }), {}, Received},
         {"declared 3 GiB", With([](TReplyScript& s) { s.DeclaredLength = 3LL << 30; }), {}, Received},
         {"closed while we send", TReplyScript::CloseUnread(), {}, Sent, big},
-        {"trickle past the time-out", With([](TReplyScript& s) { s.PieceSize = 1, s.PieceGapMs = 100; }), {},
+        {"trickle past the time-out", With([](TReplyScript& s) { s.ChunkSize = 1, s.ChunkGapMs = 100; }), {},
          Received, {}, 1},
         {"host name", {}, QStringLiteral("localhost"), NoConnection},
     };
