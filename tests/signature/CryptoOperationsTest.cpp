@@ -140,9 +140,9 @@ TEST_F(CryptoOperations, CreatesAnAttributeCertificateRequest)
 
 TEST(CryptoOperationsDown, AServiceThatIsNotRunning)
 {
-    fakecs::TFakeCryptoService service;
-    const int port = service.Start(0);
-    service.Stop();
+    const vgtest::TRefusingPort refusing;
+    const int port = refusing.Port();
+    ASSERT_GT(port, 0);
     TArrayCertificateInfo list;
     QString error;
     EXPECT_FALSE(CSGetCertificateList(list, error, QStringLiteral("127.0.0.1"), port, 10, 10));

@@ -96,9 +96,9 @@ TEST_F(CryptoTransport, AFrameTheLengthCannotDescribeIsNotSent)
 
 TEST(CryptoTransportDown, NoServiceGivesTheConnectText)
 {
-    fakecs::TFakeCryptoService service;
-    const int port = service.Start(0);
-    service.Stop();   // the port is free again: nobody listens
+    const vgtest::TRefusingPort refusing;
+    const int port = refusing.Port();
+    ASSERT_GT(port, 0);
     TRequestsCreatorForCS creator;
     creator.CreateBufForSignCertificateList();
     TWinsockNetworkManager network(QStringLiteral("127.0.0.1"), port, 10, 10);
