@@ -156,7 +156,8 @@ TEST(CryptoServiceProgram, ListsOverItsPort)
     program.start(qEnvironmentVariable("VG_BINARY_DIR") + QStringLiteral("/fakes/cryptoservice/fake-cryptoservice"),
                   {QStringLiteral("--port"), QStringLiteral("0")});
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(program.waitForReadyRead(20000));
+    while (!program.canReadLine())
+        ASSERT_TRUE(program.waitForReadyRead(20000)) << program.readAllStandardError().toStdString();
     const QString line = QString::fromUtf8(program.readLine()).trimmed();
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^fake-cryptoservice listening on 127\\.0\\.0\\.1:(\\d+)$")).match(line);
