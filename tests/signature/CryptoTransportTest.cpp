@@ -2,6 +2,9 @@
 #include "signature/dvnWinsockNetworkManager.h"
 #include "tests/signature/CryptoTestSupport.h"
 
+#include <chrono>
+#include <vector>
+
 namespace {
 
 using fakecs::TReplyScript;
@@ -106,6 +109,43 @@ TEST(CryptoTransportDown, NoServiceGivesTheConnectText)
     EXPECT_FALSE(network.SendRequstAndReciveResponse(0x61, creator.BufferForPackage(),
                                                      creator.SizeBufferForPackage(), error));
     EXPECT_EQ(error.toStdString(), NoConnection.toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// A listener that never accepts, its queue full: further connections are left unanswered.
+TEST(CryptoTransportDown, AnUnansweredConnectEndsWithTheSendTimeOut)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(s);
+    }
+    TRequestsCreatorForCS creator;
+    creator.CreateBufForSignCertificateList();
+    TWinsockNetworkManager network(QStringLiteral("127.0.0.1"), ntohs(addr.sin_port), 1, 1);
+    QString error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(network.SendRequstAndReciveResponse(0x61, creator.BufferForPackage(), creator.SizeBufferForPackage(),
+                                                     error));
+    EXPECT_EQ(error.toStdString(), NoConnection.toStdString());
+    // The system's own connect time-out is about two minutes; the one-second send time-out
+    // must end it long before.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    for (int s : fillers)
+        ::close(s);
+    ::close(listener);
 }
 
 } // namespace
