@@ -83,7 +83,9 @@ bool TWinsockNetworkManager::SendRequstAndReciveResponse(uint8_t bExpectedPackag
     bool ok = SendAll(bufForSend.constData(), sizeBufForSend);
     if (!ok)
         AErrorMessage = KSendFailed;
-    else if (!(ok = ReceiveReply(bExpectedPackage)))
+    else if ((ok = ReceiveCSFrame(m_clientSocket, bExpectedPackage, m_dwReciveTimeout, m_recivXmlBuffer)))
+        m_sizeRecivXmlBuffer = static_cast<int32_t>(m_recivXmlBuffer.size());
+    else
         AErrorMessage = KReceiveFailed;
     Close();
     return ok;
@@ -143,22 +145,31 @@ bool TWinsockNetworkManager::SendAll(const char* data, int64_t size)
     return true;
 }
 
-bool TWinsockNetworkManager::ReceiveReply(uint8_t bExpectedPackage)
+void TWinsockNetworkManager::Close()
+{
+    if (m_clientSocket < 0)
+        return;
+    ::shutdown(m_clientSocket, SHUT_RD);
+    ::close(m_clientSocket);
+    m_clientSocket = -1;
+}
+
+bool ReceiveCSFrame(int socket, uint8_t bExpectedPackage, uint32_t timeoutMs, ByteArray& xml)
 {
     // The receive time-out bounds the whole reply, so a service that trickles bytes cannot
     // hold the caller for ever.
-    const bool bounded = m_dwReciveTimeout != 0;
-    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(m_dwReciveTimeout);
+    const bool bounded = timeoutMs != 0;
+    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     auto readExactly = [&](char* into, int64_t count) {
         int64_t got = 0;
         while (got < count) {
-            pollfd p{m_clientSocket, POLLIN, 0};
+            pollfd p{socket, POLLIN, 0};
             const int r = ::poll(&p, 1, RemainingMs(bounded, deadline));
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
                 return false;
-            const ssize_t n = ::recv(m_clientSocket, into + got, static_cast<size_t>(count - got), 0);
+            const ssize_t n = ::recv(socket, into + got, static_cast<size_t>(count - got), 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -179,20 +190,8 @@ bool TWinsockNetworkManager::ReceiveReply(uint8_t bExpectedPackage)
                             uint32_t(head[4]) << 24;
     if (length == 0 || length > CSMaxReplyLength)
         return false;
-    m_recivXmlBuffer.resize(static_cast<qsizetype>(length));
-    if (!readExactly(m_recivXmlBuffer.data(), length))
-        return false;
-    m_sizeRecivXmlBuffer = static_cast<int32_t>(length);
-    return true;
-}
-
-void TWinsockNetworkManager::Close()
-{
-    if (m_clientSocket < 0)
-        return;
-    ::shutdown(m_clientSocket, SHUT_RD);
-    ::close(m_clientSocket);
-    m_clientSocket = -1;
+    xml.resize(static_cast<qsizetype>(length));
+    return readExactly(xml.data(), length);
 }
 
 // ---------------------------------------------------------------- TBase64Converter
