@@ -166,8 +166,8 @@ TEST_F(StaffPanelTest, LengthOfARunningPeriod)
     EXPECT_TRUE(Main->Session.PeriodEdited);
     Boxes.QueueAnswer(mrYes);
     Panel->btnSetPeriodClick();
-    EXPECT_EQ(Boxes.Boxes()[0].Text, "Изменить период \\ продолжительность периода?");
-    EXPECT_EQ(Boxes.Boxes()[0].Caption, "Период \\ продолжительность периода");
+    EXPECT_EQ(Boxes.Boxes()[0].Text, R"(Изменить период \ продолжительность периода?)");
+    EXPECT_EQ(Boxes.Boxes()[0].Caption, R"(Период \ продолжительность периода)");
     EXPECT_EQ(Boxes.Last().Text, "Нельзя установить данную продолжительность торгового периода");
     EXPECT_FALSE(Main->Session.PeriodEdited);
     EXPECT_EQ(Operations(), QStringList{"GetPeriodState"});
@@ -299,6 +299,18 @@ TEST_F(StaffPanelTest, SessionStages)
     EXPECT_EQ(Boxes.Last().Text, "Сессия закрыта");
     EXPECT_EQ(Boxes.Last().Type, mtError);
     EXPECT_EQ(Main->Session.SessionStage, 25);
+}
+
+TEST_F(StaffPanelTest, DelDealOnlyOnTheDealsTab)
+{
+    EditPeriod([](fake::TFakePeriodState& p) { p.Type = 2; });
+    Main->GetCurPeriodState();
+    Main->SetViewByRolePeriod(3, 2, true);
+    EXPECT_FALSE(Panel->btnDelDeal->isEnabled());
+    Main->pageControl->setCurrentIndex(2);
+    EXPECT_TRUE(Panel->btnDelDeal->isEnabled());
+    Main->pageControl->setCurrentIndex(3);
+    EXPECT_FALSE(Panel->btnDelDeal->isEnabled());
 }
 
 TEST_F(StaffPanelTest, DealsBySchedule)
