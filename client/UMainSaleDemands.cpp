@@ -201,11 +201,13 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     pnDemandNavigation->setObjectName(QStringLiteral("pnDemandNavigation"));
     auto* nav = new QHBoxLayout(pnDemandNavigation);
     nav->setContentsMargins(0, 0, 0, 0);
-    nav->setSpacing(6);
+    nav->setSpacing(4);
     const QString dark = QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636));
     auto caption = [&](const QString& name, const QString& text) {
         QLabel* l = NewLabel(name, text, pnDemandNavigation);
         l->setStyleSheet(dark);
+        // On a narrow tab the combos give way, not the captions.
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         nav->addWidget(l);
         return l;
     };
@@ -216,6 +218,11 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     cbCertificateFilter = NewCombo(QStringLiteral("cbCertificateFilter"), pnDemandNavigation);
     cbCertificateFilter->addItems({QStringLiteral("Все"), QStringLiteral("С сертификатом"), QStringLiteral("Без сертификата")});
     cbCertificateFilter->setCurrentIndex(0);
+    for (QComboBox* c : {cbDemandFilter, cbCertificateFilter}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+        c->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
     nav->addWidget(cbCertificateFilter);
     nav->addStretch(1);
     caption(QStringLiteral("lblDemandsCount"), QStringLiteral("Выводить по"));
