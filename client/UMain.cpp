@@ -183,6 +183,7 @@ void TFMain::WireAreas()
     Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
     Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
     Hooks.ApplyView = [this](const TViewState& view) { SaleDemands->ApplyView(view); };
+    SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
 }
 
 TFMain::~TFMain() = default;
