@@ -897,7 +897,10 @@ void TSaleDemandsArea::BuildInfoPanel()
         {&meInfoAddInfo, "meInfoAddInfo", "AddInfo", "Доп. информация"},
     };
     for (const TMemoRow& m : memos) {
-        caption(pnFieldsInfo, QStringLiteral("lblFieldInfo") + QLatin1String(m.Field), QString::fromUtf8(m.Caption), y + 6);
+        QLabel* c = caption(pnFieldsInfo, QStringLiteral("lblFieldInfo") + QLatin1String(m.Field),
+                            QString::fromUtf8(m.Caption), y + 2);
+        c->setWordWrap(true);
+        c->resize(c->width(), 36);
         *m.Memo = NewMemo(QLatin1String(m.Name), panAboutDemand);
         (*m.Memo)->setGeometry(155, y + 22, 100, 52);
         y += 56;
