@@ -2,6 +2,7 @@
 //   fake-exchange [--port N] [--data FILE]
 // Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
 #include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeFrames.h"
 #include "fakes/exchange/FakeSection.h"
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/Exception.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     fake::InstallLoginHandlers(exchange, users);
     const auto section = fake::TFakeSection::Install(exchange);
     section->SetLoginOf([users](const QString& key) { return users->FindSession(key).Login; });
+    fake::InstallPaymentConditionText(exchange);
     try {
         exchange.Start(port);
     } catch (const Exception& e) {
