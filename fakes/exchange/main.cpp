@@ -93,6 +93,12 @@ int main(int argc, char** argv) {
     const auto section = fake::TFakeSection::Install(exchange);
     section->SetLoginOf([users](const QString& key) { return users->FindSession(key).Login; });
     fake::InstallPaymentConditionText(exchange);
+    const auto messages = fake::TFakeMessages::Install(exchange);
+    messages->SetCallerOf([users](const QString& key) {
+        const fake::TFakeSession s = users->FindSession(key);
+        return fake::TFakeCaller{s.TraderID, s.Role};
+    });
+    fake::TFakeDeposits::Install(exchange, section);
     try {
         exchange.Start(port);
     } catch (const Exception& e) {
