@@ -3,6 +3,7 @@
 #include "client/ENGL_SERVIntf.h"
 #include "client/ENGL_SERVRecords.h"
 #include "client/UMain.h"
+#include "client/ViewByRolePeriod.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
@@ -66,7 +67,7 @@ TFDeposit::TFDeposit(QWidget* owner, int sessionID, TServiceGetter tradeIntf,
     sgFirms->SetFixedColor(0x696969);
     sgFirms->SetFontColor(0x363636);
     const QStringList titles = {
-        QStringLiteral("№ п\\п"),           QStringLiteral("Участник"),
+        QStringLiteral(R"(№ п\п)"),           QStringLiteral("Участник"),
         QStringLiteral("Клиент"),            QStringLiteral("Свободный задаток"),
         QStringLiteral("Текущий свободный задаток"), QStringLiteral("Текущий заблокированный задаток"),
         QStringLiteral("Валюта"),            QStringLiteral("Контроль задатка"),
@@ -188,6 +189,12 @@ void TFDeposit::GetFirmsDeposit(int AIsNeedControlDeposit)
 {
     FIsNeedControlDeposit = AIsNeedControlDeposit;
     LoadList();
+    UpdateButtons(sgFirms->Row());
+}
+
+void TFDeposit::ApplyView(const TViewState& view)
+{
+    pnDepositActions->setVisible(view.pnDepositActionsVisible);
     UpdateButtons(sgFirms->Row());
 }
 

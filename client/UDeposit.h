@@ -19,6 +19,7 @@ class TGridCanvas;
 class TPanelButton;
 class TStringGrid;
 struct TGridDrawState;
+struct TViewState;
 
 // One firm and client of the page, texts as sent.
 struct TFirmDeposit {
@@ -52,6 +53,8 @@ public:
 
     // The poll's entry: whether the session is under deposit control, then the page.
     void GetFirmsDeposit(int AIsNeedControlDeposit);
+    // The role-and-period view's share: the actions panel.
+    void ApplyView(const TViewState& view);
 
     int IsNeedControlDeposit() const { return FIsNeedControlDeposit; }
     int RecordNumber() const { return FRecordNumber; }

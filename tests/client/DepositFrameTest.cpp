@@ -4,6 +4,7 @@
 #include "client/ENGL_SERVIntf.h"
 #include "client/UDeposit.h"
 #include "client/UModule.h"
+#include "client/ViewByRolePeriod.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"
@@ -310,6 +311,20 @@ TEST_F(DepositFrameTest, ExcludeAndTakeBack)
     EXPECT_TRUE(Fake.CallsOf("SetExcludedFDC").last().Request.endsWith("EXCLUDED_FDC_SIGN=0#"));
     EXPECT_EQ(Frame->sgFirms->Cells(7, row), "+");
     EXPECT_EQ(Frame->btnCurFirm->Caption(), "Отключить контроль");
+}
+
+TEST_F(DepositFrameTest, ActionsFollowTheView)
+{
+    TViewState view;
+    view.pnDepositActionsVisible = false;
+    Frame->ApplyView(view);
+    Frame->GetFirmsDeposit(1);
+    EXPECT_TRUE(Frame->pnDepositActions->isHidden());
+    EXPECT_FALSE(Frame->btnAllFirm->isEnabled());
+    view.pnDepositActionsVisible = true;
+    Frame->ApplyView(view);
+    EXPECT_TRUE(Frame->btnAllFirm->isEnabled());
+    EXPECT_EQ(Frame->btnAllFirm->Caption(), "Отключить контроль всем");
 }
 
 } // namespace
