@@ -1,9 +1,9 @@
 // The deposit frame against the fake exchange's 70 firms and clients: the page and its
 // running numbers, the control column and buttons, paging and filter, the reselection after a
 // reload, failed loads, and the two switches with what their question asked.
-#include "client/ENGL_SERVIntf.h"
 #include "client/UDeposit.h"
 #include "client/UModule.h"
+#include "tests/client/FrameTestSupport.h"
 #include "client/ViewByRolePeriod.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
@@ -39,16 +39,8 @@ protected:
         Deposits = fake::TFakeDeposits::Install(Fake);
         Module = std::make_unique<TClientDataModule>();
         Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
-        Frame = std::make_unique<TFDeposit>(
-            nullptr, KSession,
-            []() -> IENGL_SERV& {
-                IENGL_SERV& s = GetService();
-                TAuthHeader header;
-                header.Account = "KEY";
-                s.SOAPHeaders().Send(header);
-                return s;
-            },
-            [this](const QString& text) { Statuses.append(text); });
+        Frame = std::make_unique<TFDeposit>(nullptr, KSession, KeyedService("KEY"),
+                                            [this](const QString& text) { Statuses.append(text); });
         Frame->OnShowException = [this](const QString& text) { Exceptions.append(text); };
         Frame->resize(1100, 700);
     }

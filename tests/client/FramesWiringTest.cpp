@@ -5,6 +5,7 @@
 #include "client/UMain.h"
 #include "client/UMessage.h"
 #include "client/UModule.h"
+#include "tests/client/FrameTestSupport.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"
@@ -85,15 +86,7 @@ TEST_F(FramesWiringTest, OperatorToAllReachesATraderWithinOnePoll)
     Main->pageControl->setCurrentWidget(Main->tsMessages);
 
     // The operator, at another client, writes to all.
-    TFMessage op(nullptr, 4,
-                 []() -> IENGL_SERV& {
-                     IENGL_SERV& s = GetService();
-                     TAuthHeader header;
-                     header.Account = "KEY-401-4";
-                     s.SOAPHeaders().Send(header);
-                     return s;
-                 },
-                 "{SOFT}");
+    TFMessage op(nullptr, 4, KeyedService("KEY-401-4"), "{SOFT}");
     op.SetSession(2, 17);
     op.chbSendAll->setChecked(true);
     op.mMessage->setPlainText("Второй период начнётся в 11:00");

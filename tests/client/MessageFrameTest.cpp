@@ -1,9 +1,9 @@
 // The messages frame against the fake exchange's message store: who writes to whom by role,
 // the 400-character limit, the trader lists and the messages that name an unknown trader, the
 // operator's recipient through refills, double clicks and sorting, templates, failed sends.
-#include "client/ENGL_SERVIntf.h"
 #include "client/UMessage.h"
 #include "client/UModule.h"
+#include "tests/client/FrameTestSupport.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"
@@ -57,16 +57,7 @@ protected:
     std::unique_ptr<TFMessage> Frame(int role, int traderId)
     {
         const QString key = QStringLiteral("KEY-%1-%2").arg(traderId).arg(role);
-        auto frame = std::make_unique<TFMessage>(
-            nullptr, role,
-            [key]() -> IENGL_SERV& {
-                IENGL_SERV& s = GetService();
-                TAuthHeader header;
-                header.Account = key;
-                s.SOAPHeaders().Send(header);
-                return s;
-            },
-            "{SOFT}");
+        auto frame = std::make_unique<TFMessage>(nullptr, role, KeyedService(key), "{SOFT}");
         frame->SetSession(KSection, KSession);
         frame->OnShowException = [this](const QString& text) { Exceptions.append(text); };
         frame->OnShowStatus = [this](const QString& text) { Statuses.append(text); };
