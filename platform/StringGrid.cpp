@@ -209,8 +209,8 @@ public:
         return Height(Wrap(text, width, nullptr));
     }
 
-    // Breaks at line breaks, at blanks (which then vanish) and after hyphens; a word wider
-    // than the width stays whole on its own line.
+    // Breaks at line breaks, at blanks (which then vanish) and after hyphens between letters;
+    // a word wider than the width stays whole on its own line.
     int Wrap(const QString& text, int width, std::vector<TLine>* lines)
     {
         const QChar* s = text.constData();
@@ -276,7 +276,11 @@ private:
             qreal word = 0;
             while (i < end && s[i] != u' ') {
                 word += Advance(s[i].unicode());
-                if (s[i++] == u'-')
+                // A hyphen between letters may end a line ("Валочно-|пакетирующая"); one in
+                // "1-20" or "-5" may not.
+                const bool hyphen = s[i] == u'-' && i > wordStart && s[i - 1].isLetter() && i + 1 < end && s[i + 1].isLetter();
+                ++i;
+                if (hyphen)
                     break;
             }
             if (!hasWord) {

@@ -259,6 +259,36 @@ TEST_F(GridFixture, RowsGrowToTheirWrappedTextsAndShrinkWhenTheTextsDo)
     EXPECT_EQ(Grid.rowHeight(5 - 1), grown + 1);
 }
 
+TEST_F(GridFixture, WhereTextsBreak)
+{
+    const QFontMetrics fm(Grid.font());
+    Grid.SetDefaultRowHeight(1); // every measured height shows
+    auto linesOf = [&](const QString& text, int width) {
+        Grid.SetColWidths(2, width);
+        Grid.SetCells(2, 2, text);
+        Grid.SetCells(1, 2, "");
+        return (Grid.RowHeights(2) - 1 - fm.height()) / fm.lineSpacing() + 1;
+    };
+    struct Case {
+        const char* text;
+        const char* fits; // the widest piece that must fit on a line
+        int lines;
+    };
+    const Case cases[] = {
+        {"один два", "один два", 1},
+        {"один два три", "один два", 2},
+        {"Валочно-пакетирующая", "Валочно-", 2},  // after a hyphen between letters
+        {"Сроки 2024-2025", "Сроки 20", 2},       // not inside a number
+        {"Сверхдлинноесловобезпробелов", "Сверх", 1}, // a long word stays whole
+        {"одна\nдве\r\nтри", "одна", 3},
+        {"  с отступом", "  с отступом", 1},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(linesOf(text, fm.horizontalAdvance(QString::fromUtf8(c.fits)) + 1), c.lines) << c.text;
+    }
+}
+
 TEST_F(GridFixture, MeasuresOnlyChangedTextsAndNeverWhilePainting)
 {
     Grid.SetColWidths(2, 200);
