@@ -2,6 +2,7 @@
 
 #include "client/UDeposit.h"
 #include "client/UMainStaff.h"
+#include "client/UMainTraders.h"
 #include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
@@ -147,6 +148,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(lblCurrentState, 1);
 
     CreateReferenceCombos();
+    Traders = new TTradersArea(*this, Session, tsTraders);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -175,6 +177,11 @@ void TFMain::WireAreas()
             Hooks.GetDealsList();
     });
     // btnDelDeal's click and its enabling on the deals tab belong to the deals area.
+
+    // The traders tab.
+    Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
+    Hooks.GetTradersList = [this] { Traders->GetTradersList(); };
+    Hooks.ShowEditSign = [this](int editSign, int periodType) { Traders->ShowEditSign(editSign, periodType); };
 }
 
 TFMain::~TFMain() = default;

@@ -28,6 +28,7 @@ class TFDeposit;
 class TFMessage;
 class TPanelButton;
 class TStaffPanel;
+class TTradersArea;
 struct TViewState;
 
 class TFMain : public QMainWindow {
@@ -76,6 +77,8 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The traders tab.
+    TTradersArea* Traders;
 
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;
