@@ -150,6 +150,11 @@ TEST_F(MessageFrameTest, FourHundredCharacters)
     QTest::keyClicks(frame->mMessage, "yz");
     QTest::keyClick(frame->mMessage, Qt::Key_Return);
     EXPECT_EQ(frame->mMessage->CountedLength(), 400);
+    frame->mMessage->moveCursor(QTextCursor::Start);
+    QTest::keyClick(frame->mMessage, Qt::Key_Delete);
+    EXPECT_EQ(frame->pnMessageSize->text(), "399/400");
+    QTest::keyClicks(frame->mMessage, "x");
+    frame->mMessage->moveCursor(QTextCursor::End);
     QTest::keyClick(frame->mMessage, Qt::Key_Backspace);
     EXPECT_EQ(frame->pnMessageSize->text(), "398/400");
     QTest::keyClicks(frame->mMessage, "y");
