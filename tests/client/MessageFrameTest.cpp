@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -149,6 +150,11 @@ TEST_F(MessageFrameTest, FourHundredCharacters)
     QTest::keyClicks(frame->mMessage, "yz");
     QTest::keyClick(frame->mMessage, Qt::Key_Return);
     EXPECT_EQ(frame->mMessage->CountedLength(), 400);
+    frame->mMessage->moveCursor(QTextCursor::Start);
+    QTest::keyClick(frame->mMessage, Qt::Key_Delete);
+    EXPECT_EQ(frame->pnMessageSize->text(), "399/400");
+    QTest::keyClicks(frame->mMessage, "x");
+    frame->mMessage->moveCursor(QTextCursor::End);
     QTest::keyClick(frame->mMessage, Qt::Key_Backspace);
     EXPECT_EQ(frame->pnMessageSize->text(), "398/400");
     QTest::keyClicks(frame->mMessage, "y");
@@ -281,7 +287,12 @@ TEST_F(MessageFrameTest, HeaderClickSortsUpThenDown)
     Store->AddMessage(KSession, -2, -1, "альфа", "09:01:00");
     Store->AddMessage(KSession, -2, -1, "Альфа", "09:02:00");
     op->GetMessages();
-    op->sgMessagesMouseDown(Qt::LeftButton, 3, 0);
+    // A press on the title, as the user makes it.
+    op->show();
+    QApplication::processEvents();
+    QHeaderView* titles = op->sgMessages->horizontalHeader();
+    const QPoint title = op->sgMessages->CellRect(3, 0).center() - titles->geometry().topLeft();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
     EXPECT_EQ(Column(op->sgMessages, 3), QStringList({"Альфа", "Бета", "альфа"}));   // code units
     EXPECT_EQ(Column(op->sgMessages, 2), QStringList({"09:02:00", "09:00:00", "09:01:00"}));
     op->sgMessagesMouseDown(Qt::LeftButton, 3, 0);
