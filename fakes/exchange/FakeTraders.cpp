@@ -9,8 +9,6 @@ namespace fake {
 
 namespace {
 
-const QChar KItem(0x7F);
-
 TScriptedReply Refused(const QString& text, int code = 1)
 {
     return TScriptedReply::Result(false, text, code);
@@ -18,8 +16,6 @@ TScriptedReply Refused(const QString& text, int code = 1)
 
 TScriptedReply InfoTraders(const TFakeMessages& model, const QString& request)
 {
-    if (!request.endsWith(u'#') || request.count(u'#') != 1)
-        return Refused("Неверный формат запроса: запрос не завершён символом \"#\"");
     const QString fio = RequestItem(request, "FIO").trimmed();
     const QString firm = RequestItem(request, "NAME_SH").trimmed();
     const int first = RequestItemInt(request, "CUR_TRADER", 1);
@@ -49,8 +45,6 @@ TScriptedReply InfoTraders(const TFakeMessages& model, const QString& request)
 
 TScriptedReply AccessCorrection(TFakeMessages& model, const QString& request)
 {
-    if (request.contains(u'#') || !request.endsWith(KItem))
-        return Refused("Неверный формат запроса: элемент запроса не завершён разделителем");
     const int access = RequestItemInt(request, "ACCESS_CORRECT", -1);
     const int id = RequestItemInt(request, "ID_TRADER", -1);
     if (access != 1 && access != 2)

@@ -14,7 +14,7 @@ class TFakeMessages;
 // regard to case (an empty filter matches all); pages by CUR_TRADER (1-based) and
 // COUNT_TRADERS; AllCount the matching traders; ErrCode 6 when none matches.
 // SetAccessCorrection: ACCESS_CORRECT 2 grants ("Да"), 1 withdraws ("Нет") for ID_TRADER.
-// Both read their request strictly, as the exchange does.
+// The section's gate reads their request texts strictly and keeps the setter to the staff.
 void InstallTraders(TFakeExchange& exchange, std::shared_ptr<TFakeMessages> traders);
 
 } // namespace fake
