@@ -271,6 +271,18 @@ TEST_F(TradersAreaTest, GrantOneTraderTakenBeforeTheQuestion)
     EXPECT_EQ(Access(501), "Нет");
 }
 
+TEST_F(TradersAreaTest, AChangeTheSettersReadBringsIsApplied)
+{
+    Main->SetViewByRolePeriod(3, 1, false);
+    ASSERT_FALSE(Main->panForMacler->btnStartPeriod->isEnabled());
+    // Another staff member pauses the period while the question is open.
+    Boxes.SetOnShow([&](const TMessageBoxRecord&) { EditPeriod([](fake::TFakePeriodState& p) { p.State = 2; }); });
+    Boxes.QueueAnswer(mrYes);
+    T->btnAllTraderClick();
+    EXPECT_EQ(Main->Session.CurPeriodState, 2);
+    EXPECT_TRUE(Main->panForMacler->btnStartPeriod->isEnabled());
+}
+
 TEST_F(TradersAreaTest, RefusedAndRaisingSetters)
 {
     T->GetTradersList();
