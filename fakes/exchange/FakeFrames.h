@@ -3,6 +3,7 @@
 // conditions, the traders and messages of the session, the message templates, and the
 // deposit control of the session's firms and clients.
 #include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeSection.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,6 @@
 #include <mutex>
 
 namespace fake {
-
-class TFakeSection;
 
 // The value of an item NAME=value of a request text ("" when absent); names without regard
 // to case, the first item of a name wins; "#" and U+007F both end an item.
@@ -34,6 +33,10 @@ struct TPaymentConditionText {
 TPaymentConditionText PaymentConditionText(const QString& request);
 // Installs GetPaymentCondTxt answered by PaymentConditionText.
 void InstallPaymentConditionText(TFakeExchange& exchange);
+// Conditions bound to no volume, for the demo's payment moments 1 to 3, as the dialog offers
+// them: full prepayment at moment 1 or 2, half and half (2 then 3, or 1 then 2), deferral
+// only at moment 2 or 3.
+QList<TFakeRecord> DialogPaymentConditions();
 
 // ---------------------------------------------------------------- traders and messages
 

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     const auto section = fake::TFakeSection::Install(exchange);
     section->SetUsers(users);
     fake::InstallPaymentConditionText(exchange);
+    section->Edit([](fake::TFakeSectionData& d) { d.PaymentConditions += fake::DialogPaymentConditions(); });
     const auto messages = fake::TFakeMessages::Install(exchange);
     messages->SetCallerOf([users](const QString& key) {
         const fake::TFakeSession s = users->FindSession(key);
