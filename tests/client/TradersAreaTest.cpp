@@ -1,6 +1,7 @@
 // The traders tab against the fake exchange's 45 traders: the request with its filters, the
 // six columns and the trader ids, paging and page size, the buttons by EDIT_SIGN and column
 // 5, the two setters with what their question asked, failures, and the poll's share.
+#include "client/TradersList.h"
 #include "client/UMainTraders.h"
 #include "fakes/exchange/FakeFrames.h"
 #include "fakes/exchange/FakeTraders.h"
@@ -392,6 +393,15 @@ TEST_F(TradersAreaTest, ThePollClearsThenLoadsTheTab)
     Main->Session.StartupStep = 4;
     Main->ReloadVisibleTab();
     EXPECT_EQ(T->rpPanNumTrader->text(), "45");
+}
+
+// A typed "#" or U+007F cannot end the request or add items of its own.
+TEST(TradersListTest, FilterTextCannotForgeItems)
+{
+    const QString request =
+        TradersList::InfoTradersRequest(2, 17, {"Ив#ан" + QString(D) + "ID_SESSION=1", "ООО"}, 21, 20);
+    EXPECT_EQ(request, "ID_SECTION=2" + QString(D) + "ID_SESSION=17" + D + "FIO=ИванID_SESSION=1" + D + "NAME_SH=ООО" +
+                           D + "CUR_TRADER=21" + D + "COUNT_TRADERS=20#");
 }
 
 // A picture of the tab for looking at it: written only when VG_SCREENSHOT_DIR names a folder.
