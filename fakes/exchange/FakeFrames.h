@@ -84,8 +84,10 @@ public:
     // namesakes "Смирнов А. В." in different firms; three templates, one with "&".
     TFakeMessages();
 
-    static std::shared_ptr<TFakeMessages> Install(TFakeExchange& exchange);
-    void InstallOn(TFakeExchange& exchange);
+    // With a section, its period state counts the caller's new messages (COUNT_NEW_MSG).
+    static std::shared_ptr<TFakeMessages> Install(TFakeExchange& exchange,
+                                                  std::shared_ptr<TFakeSection> section = nullptr);
+    void InstallOn(TFakeExchange& exchange, std::shared_ptr<TFakeSection> section = nullptr);
     // The caller of a session key; the fake model's login sessions unless set.
     void SetCallerOf(std::function<TFakeCaller(const QString& sessionKey)> callerOf);
 
@@ -102,6 +104,7 @@ public:
     int CountNewMessages(const TFakeCaller& caller, int sessionId, quint32 lastId) const;
 
 private:
+    TFakeCaller CallerOf(TFakeExchange& exchange, const QString& sessionKey) const;
     TScriptedReply Answer(TFakeExchange& exchange, const TCall& call);
     static bool Reads(const TFakeCaller& caller, const TFakeMessage& m);
 

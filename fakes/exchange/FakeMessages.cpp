@@ -54,19 +54,43 @@ TFakeMessages::TFakeMessages()
 {
 }
 
-std::shared_ptr<TFakeMessages> TFakeMessages::Install(TFakeExchange& exchange)
+std::shared_ptr<TFakeMessages> TFakeMessages::Install(TFakeExchange& exchange, std::shared_ptr<TFakeSection> section)
 {
     auto messages = std::make_shared<TFakeMessages>();
-    messages->InstallOn(exchange);
+    messages->InstallOn(exchange, std::move(section));
     return messages;
 }
 
-void TFakeMessages::InstallOn(TFakeExchange& exchange)
+void TFakeMessages::InstallOn(TFakeExchange& exchange, std::shared_ptr<TFakeSection> section)
 {
     std::shared_ptr<TFakeMessages> self = shared_from_this();
     TFakeExchange* fx = &exchange;
     for (const char* op : {"GetAllTraders", "SendMessage", "ReceiveMessage", "GetMessageTempl"})
         exchange.SetHandler(TService::Trading, op, [self, fx](const TCall& call) { return self->Answer(*fx, call); });
+    if (section) {
+        std::weak_ptr<TFakeMessages> weak = self;
+        section->Edit([weak, fx](TFakeSectionData& d) {
+            d.NewMessages = [weak, fx](const QString& key, int sessionId, quint32 lastId) {
+                const std::shared_ptr<TFakeMessages> messages = weak.lock();
+                return messages ? messages->CountNewMessages(messages->CallerOf(*fx, key), sessionId, lastId) : 0;
+            };
+        });
+    }
+}
+
+TFakeCaller TFakeMessages::CallerOf(TFakeExchange& exchange, const QString& sessionKey) const
+{
+    std::function<TFakeCaller(const QString&)> callerOf;
+    {
+        std::lock_guard lock(FMutex);
+        callerOf = FCallerOf;
+    }
+    if (callerOf)
+        return callerOf(sessionKey);
+    const TFakeModel model = exchange.Model();
+    if (const TFakeSession* s = model.FindSession(sessionKey))
+        return {s->TraderID, s->Role};
+    return {};
 }
 
 void TFakeMessages::SetCallerOf(std::function<TFakeCaller(const QString&)> callerOf)
@@ -138,19 +162,7 @@ int TFakeMessages::CountNewMessages(const TFakeCaller& caller, int sessionId, qu
 
 TScriptedReply TFakeMessages::Answer(TFakeExchange& exchange, const TCall& call)
 {
-    std::function<TFakeCaller(const QString&)> callerOf;
-    {
-        std::lock_guard lock(FMutex);
-        callerOf = FCallerOf;
-    }
-    TFakeCaller caller;
-    if (callerOf) {
-        caller = callerOf(call.Account);
-    } else {
-        const TFakeModel model = exchange.Model();
-        if (const TFakeSession* s = model.FindSession(call.Account))
-            caller = {s->TraderID, s->Role};
-    }
+    const TFakeCaller caller = CallerOf(exchange, call.Account);
     const QString time = exchange.Model().Now().toString(QStringLiteral("hh:mm:ss"));
 
     std::lock_guard lock(FMutex);

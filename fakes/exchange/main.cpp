@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     section->SetUsers(users);
     fake::InstallPaymentConditionText(exchange);
     section->Edit([](fake::TFakeSectionData& d) { d.PaymentConditions += fake::DialogPaymentConditions(); });
-    const auto messages = fake::TFakeMessages::Install(exchange);
+    const auto messages = fake::TFakeMessages::Install(exchange, section);
     messages->SetCallerOf([users](const QString& key) {
         const fake::TFakeSession s = users->FindSession(key);
         return fake::TFakeCaller{s.TraderID, s.Role};

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Store = fake::TFakeMessages::Install(Fake);
+        Store = fake::TFakeMessages::Install(Fake, Section);
         // The window's key is its trader's; "KEY-<trader>-<role>" another client's.
         Store->SetCallerOf([this](const QString& key) {
             if (key == "KEY")
@@ -78,6 +78,25 @@ TEST_F(FramesWiringTest, OperatorToAllReachesATraderWithinOnePoll)
     // The next read of the period state names the last message taken.
     Main->ServerInfoTimerTimer();
     EXPECT_TRUE(LastRequest("GetPeriodState").contains("ID_MSG=1"));
+}
+
+TEST_F(FramesWiringTest, NewMessagesMarkTheTabUntilItIsShown)
+{
+    NewFramedMain(5, 501);
+    Store->AddMessage(17, -2, 501, "лично");
+    Store->AddMessage(17, -2, -1, "всем");
+    Store->AddMessage(17, -2, 601, "другому");
+    Main->ServerInfoTimerTimer();
+    const int tab = Main->pageControl->indexOf(Main->tsMessages);
+    EXPECT_EQ(Main->pageControl->tabText(tab), "Сообщения (2)");
+
+    Main->pageControl->setCurrentWidget(Main->tsMessages);
+    EXPECT_EQ(Main->pageControl->tabText(tab), "Сообщения");
+    Main->ServerInfoTimerTimer();
+    EXPECT_EQ(Main->FMessage->sgMessages->RowCount(), 3);
+    Main->pageControl->setCurrentWidget(Main->tsDemands);
+    Main->ServerInfoTimerTimer();
+    EXPECT_EQ(Main->pageControl->tabText(tab), "Сообщения");   // nothing new since
 }
 
 TEST_F(FramesWiringTest, DepositTabFollowsThePeriodState)
