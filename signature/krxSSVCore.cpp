@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "signature/PersonalCertStore.h"
+#include "signature/Wcrypt2Errors.h"
 #include "signature/Pkcs11Tokens.h"
 
 #include <QCryptographicHash>
@@ -271,7 +272,9 @@ void DescribeKeyPair(const TTokenProvider& token, const TTokenKeyPair& key, TCon
 
 void RaiseCryptoError(uint32_t code)
 {
-    throw Exception(QStringLiteral("0x%1").arg(code, 8, 16, QLatin1Char('0')).toUpper());
+    ECryptoError error{QString()};
+    error.ErrorCode = code;
+    throw error;
 }
 
 // ---- TContainerInfo
