@@ -1,6 +1,4 @@
-// The container list over a real SoftHSM2 token: key A with its certificate on the token
-// and another certificate of the same key in the personal store, B with its certificate
-// only in the store, C with none; D's certificate in the store belongs to no key there.
+// The container list over a real SoftHSM2 token (see TStandardWorld).
 #include "signature/Pkcs11Tokens.h"
 #include "signature/PersonalCertStore.h"
 #include "signature/Wcrypt2Errors.h"
@@ -17,52 +15,11 @@ using namespace sigtest;
 
 namespace {
 
-const QString TokenLabel = QStringLiteral("Токен Иванова");
-
-struct TWorld {
-    TTokenWorld Folders;
-    TKey A = NewKey(), B = NewKey(), C = NewKey(), D = NewKey();
-    QByteArray CertAOnToken, CertAInStore, CertB, CertD;
-    QString Failure;
-    bool Ready = false;
-
-    TWorld()
-    {
-        auto cert = [](const QString& cn, const QByteArray& serial, EVP_PKEY* key) {
-            TCertSpec spec;
-            spec.Subject = {{"CN", cn}};
-            spec.Serial = serial;
-            return MakeCertificate(spec, key);
-        };
-        CertAOnToken = cert("Владелец А", "\x0A", A.get());
-        CertAInStore = cert("Владелец А (копия)", "\x1A", A.get());
-        CertB = cert("Владелец Б", "\x0B", B.get());
-        CertD = cert("Владелец Д", "\x0D", D.get());
-        Ready = Folders.CreateToken(TokenLabel,
-                                    {{"ключ A", "\x0A", A, CertAOnToken},
-                                     {"ключ B", "\x0B", B, {}},
-                                     {"ключ C", "\x0C", C, {}}},
-                                    Failure);
-        const QString my = Folders.StoreFolder();
-        // Both forms, and files the store must pass over.
-        Ready = Ready && WriteFile(my + "/a.cer", CertAInStore) && WriteFile(my + "/b.pem", Pem(CertB)) &&
-                WriteFile(my + "/d.crt", CertD) && WriteFile(my + "/notes.txt", Pem(CertD)) &&
-                WriteFile(my + "/junk.cer", "not a certificate");
-    }
-};
-
-TWorld* World = nullptr;
-
 class ContainerListTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!World)
-            World = new TWorld; // kept: the process's tokens stay as written
-    }
     void SetUp() override
     {
-        World->Folders.Enter();
+        World = &StandardWorld();
         ASSERT_TRUE(World->Ready) << World->Failure.toStdString();
     }
 
@@ -76,6 +33,7 @@ protected:
         return nullptr;
     }
 
+    TStandardWorld* World = nullptr;
     TSimpleSignVerify Signer;
 };
 

@@ -219,4 +219,32 @@ bool TTokenWorld::CreateToken(const QString& label, const QList<TTokenKey>& keys
     return true;
 }
 
+TStandardWorld::TStandardWorld()
+{
+    auto cert = [](const QString& cn, const QByteArray& serial, EVP_PKEY* key) {
+        TCertSpec spec;
+        spec.Subject = {{"CN", cn}};
+        spec.Serial = serial;
+        return MakeCertificate(spec, key);
+    };
+    CertAOnToken = cert("Владелец А", "\x0A", A.get());
+    CertAInStore = cert("Владелец А (копия)", "\x1A", A.get());
+    CertB = cert("Владелец Б", "\x0B", B.get());
+    CertD = cert("Владелец Д", "\x0D", D.get());
+    Ready = Folders.CreateToken(TokenLabel,
+                                {{"ключ A", "\x0A", A, CertAOnToken}, {"ключ B", "\x0B", B, {}}, {"ключ C", "\x0C", C, {}}},
+                                Failure);
+    const QString my = Folders.StoreFolder();
+    Ready = Ready && WriteFile(my + "/a.cer", CertAInStore) && WriteFile(my + "/b.pem", Pem(CertB)) &&
+            WriteFile(my + "/d.crt", CertD) && WriteFile(my + "/notes.txt", Pem(CertD)) &&
+            WriteFile(my + "/junk.cer", "not a certificate");
+}
+
+TStandardWorld& StandardWorld()
+{
+    static TStandardWorld* world = new TStandardWorld; // kept: the process's tokens stay as written
+    world->Folders.Enter();
+    return *world;
+}
+
 } // namespace sigtest

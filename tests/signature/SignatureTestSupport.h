@@ -73,4 +73,21 @@ private:
 
 inline const char* const UserPin = "1234";
 
+// The token world most tests share: token TokenLabel with key A (its certificate on the
+// token, another certificate of the same key in the personal store), B (certificate only
+// in the store) and C (none); the store also holds D's certificate, whose key is nowhere,
+// a PEM copy of it under a name the store does not read, and a file that is no certificate.
+inline const QString TokenLabel = QStringLiteral("Токен Иванова");
+
+struct TStandardWorld {
+    TStandardWorld();
+    TTokenWorld Folders;
+    TKey A = NewKey(), B = NewKey(), C = NewKey(), D = NewKey();
+    QByteArray CertAOnToken, CertAInStore, CertB, CertD;
+    QString Failure;
+    bool Ready = false;
+};
+// Made once per process, before its first listing; entered again on every call.
+TStandardWorld& StandardWorld();
+
 } // namespace sigtest
