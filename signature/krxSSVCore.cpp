@@ -29,6 +29,24 @@ const QString KNoBackEnd =
     QStringLiteral("Подписание недоступно: в этой сборке нет библиотеки электронной цифровой подписи");
 const QString KCRLF = QStringLiteral("\r\n");
 
+// The texts keep their "%s" places; each is filled in order, in one pass, so a value that
+// holds "%s" itself stays as it is.
+QString FormatS(const QString& pattern, const QStringList& values)
+{
+    QString text;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == QLatin1Char('%') && i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('s') &&
+            next < values.size()) {
+            text += values[next++];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
 struct TX509Free {
     void operator()(X509* x) const { X509_free(x); }
 };
@@ -448,13 +466,13 @@ void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo)
     if (owner.trimmed().toUpper() != (surname.trimmed() + QLatin1Char(' ') + name).toUpper()) {
         const QString first =
             surname.isEmpty() ? info.GetSubjectFieldByOIDName(QStringLiteral("2.5.4.3")).trimmed() : surname.trimmed();
-        owner = QStringLiteral("%1 %2 (%3)").arg(first, name, owner);
+        owner = FormatS(QStringLiteral("%s %s (%s)"), {first, name, owner});
     }
     QString issuerName = info.GetIssuerFieldByOIDName(QStringLiteral("2.5.4.10"));
     if (issuerName.isEmpty())
         issuerName = info.GetIssuerFieldByOIDName(QStringLiteral("2.5.4.3"));
-    info.CertName = QStringLiteral("%1 на период с %2 по %3 выдан %4")
-                        .arg(owner, DateText(info.ValidFrom), DateText(info.ValidTo), issuerName);
+    info.CertName = FormatS(QStringLiteral("%s на период с %s по %s выдан %s"),
+                            {owner, DateText(info.ValidFrom), DateText(info.ValidTo), issuerName});
 }
 
 // ---- TSimpleSignVerify
@@ -588,8 +606,8 @@ void TSimpleSignVerify::GetCertificateInfoFromFile(const QString& sCertFileName,
 {
     QFile file(sCertFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(
-            QStringLiteral("Выполнение операции невозможно, т.к. файл %1 используется другим процессом.").arg(sCertFileName));
+        throw Exception(FormatS(
+            QStringLiteral("Выполнение операции невозможно, т.к. файл %s используется другим процессом."), {sCertFileName}));
     GetCertificateInfoFromStream(file.readAll(), CertificateInfo);
 }
 
