@@ -236,4 +236,20 @@ TEST(Pkcs11URITest, RoundTripAndMatching)
     EXPECT_FALSE(Pkcs11URIMatches(parsed, otherToken, key));
 }
 
+TEST(ContainerInfoTest, AnEmptyCopyKeepsTheOldOneAndCertDataPrefersTheContainer)
+{
+    TContainerInfo info;
+    EXPECT_FALSE(info.CertData().IsAvailable);
+    info.CertStorName = "store";
+    info.LoadCertAsCertStor("S");
+    EXPECT_EQ(info.CertData().CertName, "store");
+    info.CertContName = "container";
+    info.LoadCertAsCertCont("C");
+    info.LoadCertAsCertCont({});
+    const TCertEncodedData d = info.CertData();
+    EXPECT_EQ(d.CertEncodedData, "C");
+    EXPECT_EQ(d.CertName, "container");
+    EXPECT_EQ(d.CertEncodedSize, 1u);
+}
+
 } // namespace
