@@ -56,9 +56,13 @@ private:
 
     bool Connect();
     bool SendAll(const char* data, int64_t size);
-    bool ReceiveReply(uint8_t bExpectedPackage);
     void Close();
 };
+
+// Reads one reply frame from a connected socket: the code must be bExpectedPackage or
+// 0x60, the length 1 .. CSMaxReplyLength, and the whole reply must arrive within
+// timeoutMs (0: no limit). On success xml holds the document; bytes after it stay unread.
+bool ReceiveCSFrame(int socket, uint8_t bExpectedPackage, uint32_t timeoutMs, ByteArray& xml);
 
 // Base64 of the standard alphabet with "=" padding and no line breaks. Every operation
 // returns false with a text on failure and lets no exception escape.
