@@ -4,6 +4,7 @@
 #include "platform/Formats.h"
 #include "signature/PersonalCertStore.h"
 #include "signature/Wcrypt2Errors.h"
+#include "signature/dvnCryptoIMPL.h"
 #include "signature/Pkcs11Tokens.h"
 
 #include <QCryptographicHash>
@@ -290,8 +291,9 @@ void DescribeKeyPair(const TTokenProvider& token, const TTokenKeyPair& key, TCon
 
 void RaiseCryptoError(uint32_t code)
 {
-    ECryptoError error{QString()};
+    ECryptoError error(CryptErrorDescription(code));
     error.ErrorCode = code;
+    error.ErrorMessage = CryptErrorName(code);
     throw error;
 }
 
@@ -475,6 +477,92 @@ void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo)
                             {owner, DateText(info.ValidFrom), DateText(info.ValidTo), issuerName});
 }
 
+void FillCertInfoFromCertificateInfo(TCertInfo* CertInfo, const TCertificateInfo* CertificateInfo,
+                                     const TVerifyInfo* VerifyInfo)
+{
+    if (!CertInfo || !CertificateInfo)
+        throw Exception(QStringLiteral("Не задан сертификат или его описание"));
+    TCertInfo& info = *CertInfo;
+    const TCertificateInfo& c = *CertificateInfo;
+    info.ValidFrom = c.ValidFrom;
+    info.ValidTo = c.ValidTo;
+    info.ProviderType = uint32_t(ProviderTypeCryptoService);
+    info.PublicKey = c.PublicKey;
+    info.PublicKeyLength = int32_t(c.PublicKey.size());
+    info.SerialNumber = c.IDCertificate;
+
+    auto lines = [](std::initializer_list<std::pair<const char*, const QString*>> parts) {
+        QStringList result;
+        for (const auto& [name, value] : parts)
+            result.append(QLatin1String(name) + *value);
+        return result.join(KCRLF);
+    };
+    QString subject = lines({{"2.5.4.3=", &c.SubjectCommonName},
+                             {"2.5.4.10=", &c.SubjectOrganizationName},
+                             {"2.5.4.6=", &c.SubjectCountryName},
+                             {"2.5.4.8=", &c.SubjectRegion},
+                             {"2.5.4.7=", &c.SubjectCity},
+                             {"2.5.4.9=", &c.SubjectStreet},
+                             {"2.5.4.4=", &c.SubjectSurName},
+                             {"2.5.4.11=", &c.SubjectOrganizationUnit},
+                             {"2.5.4.12=", &c.SubjectTitle},
+                             {"2.5.4.41=", &c.SubjectSubjectName},
+                             {"2.5.4.17=", &c.SubjectZip},
+                             {"1.3.6.1.4.1.12156.2.2.5=", &c.SubjectDistrict},
+                             {"1.2.840.113549.1.9.1=", &c.IssuerMail},
+                             {"1.3.6.1.4.1.12656.104.3=", &c.UNP},
+                             {"1.3.6.1.4.1.12656.5.3=", &c.PassportSerial},
+                             {"1.3.6.1.4.1.12156.2.2.17=", &c.PassportInfo},
+                             {"1.3.6.1.4.1.12156.2.2.2.1=", &c.SubjectCredentialDocum},
+                             {"1.3.6.1.4.1.12156.2.2.2.2=", &c.SubjectCredentialNum},
+                             {"1.2.643.6.3.1.2.1=", &c.IncorporationForm}});
+    const std::pair<const char*, TDateTime> dates[] = {{"1.3.6.1.4.1.12156.2.2.2.3=", c.SubjectCredentialDate},
+                                                       {"1.3.6.1.4.1.12156.2.2.2.4=", c.SubjectCredentialDateBegin},
+                                                       {"1.3.6.1.4.1.12156.2.2.2.5=", c.SubjectCredentialDateEnd}};
+    for (const auto& [name, date] : dates)
+        if (int64_t(date) > 0)
+            subject += KCRLF + QLatin1String(name) + FloatToStr(date);
+    subject += KCRLF + QStringLiteral("1.3.6.1.4.1.40346.1=") + (c.IsCanBeVisitor ? QStringLiteral("99") : QStringLiteral("11"));
+    info.SubjectString = subject;
+    info.SetSubjectOIDString(subject);
+
+    const QString surnameAndName = c.SubjectSurName + QLatin1Char(' ') + c.SubjectSubjectName;
+    info.SetSubjectX500String(lines({{"CN=", &c.SubjectCommonName},
+                                     {"O=", &c.SubjectOrganizationName},
+                                     {"C=", &c.SubjectCountryName},
+                                     {"S=", &c.SubjectRegion},
+                                     {"L=", &c.SubjectCity},
+                                     {"STREET=", &c.SubjectStreet},
+                                     {"OU=", &c.SubjectOrganizationUnit},
+                                     {"T=", &c.SubjectTitle},
+                                     {"SN=", &surnameAndName},
+                                     {"E=", &c.IssuerMail}}));
+
+    info.IssuerString = lines({{"2.5.4.3=", &c.IssuerCommonName},
+                               {"2.5.4.10=", &c.IssuerOrganizationName},
+                               {"2.5.4.6=", &c.IssuerCountryName},
+                               {"2.5.4.8=", &c.IssuerRegion},
+                               {"2.5.4.7=", &c.IssuerCity},
+                               {"2.5.4.9=", &c.IssuerStreet},
+                               {"1.2.840.113549.1.9.1=", &c.IssuerMail}});
+    info.SetIssuerOIDString(info.IssuerString);
+    info.SetIssuerX500String(lines({{"CN=", &c.IssuerCommonName},
+                                    {"O=", &c.IssuerOrganizationName},
+                                    {"C=", &c.IssuerCountryName},
+                                    {"S=", &c.IssuerRegion},
+                                    {"L=", &c.IssuerCity},
+                                    {"STREET=", &c.IssuerStreet},
+                                    {"E=", &c.IssuerMail}}));
+    info.SetExtensionsOIDString(lines({{"2.5.29.35=", &c.IssuerKeyldentifier},
+                                       {"2.5.29.19=", &c.SubjectType},
+                                       {"2.5.29.15=", &c.KeyUsage},
+                                       {"2.5.29.14=", &c.Keyldentifier},
+                                       {"2.5.29.37=", &c.ExtendedKeyUsage}}));
+    info.CertName = c.CertSubjectName();
+    if (VerifyInfo)
+        info.SigningTime = VerifyInfo->SigningDate;
+}
+
 // ---- TSimpleSignVerify
 
 TSimpleSignVerify::TSimpleSignVerify(QObject* owner) : QObject(owner) {}
@@ -563,6 +651,32 @@ void TSimpleSignVerify::GetContainerList(TContainerList& slContainerList, TSignC
         if (remove)
             slContainerList.removeAt(i);
     }
+
+    // The crypto service's certificates: never filtered; a service that does not answer
+    // costs only its lines.
+    TArrayCertificateInfo certificates;
+    QString error;
+    if (CSGetCertificateList(certificates, error, CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
+        for (const std::unique_ptr<TCertificateInfo>& certificate : certificates) {
+            if (!certificate)
+                continue;
+            auto info = std::make_shared<TContainerInfo>();
+            info->ContainerName = certificate->CertSubjectName();
+            info->ProviderType = uint32_t(ProviderTypeCryptoService);
+            info->ProviderName = QStringLiteral("Contact");
+            info->IsPasswordSet = true;
+            info->FQCN = certificate->IDCertificate;
+            slContainerList.append({info->ContainerName, info});
+        }
+}
+
+void TSimpleSignVerify::CheckIsCryptoServiceLive(bool& AIsCryptoSErviceLive, QString& ACheckMessage)
+{
+    AIsCryptoSErviceLive = false;
+    ACheckMessage.clear();
+    TArrayCertificateInfo certificates;
+    AIsCryptoSErviceLive =
+        CSGetCertificateList(certificates, ACheckMessage, CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut);
 }
 
 void TSimpleSignVerify::GetContainerInfo(const QString& sContainerNameUnique, TContainerInfo& ContainerInfo,

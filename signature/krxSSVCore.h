@@ -17,6 +17,8 @@
 #include <memory>
 
 typedef struct x509_st X509;
+class TCertificateInfo;
+class TVerifyInfo;
 
 // Provider type of the local crypto service's certificates.
 inline constexpr int ProviderTypeCryptoService = 99999;
@@ -140,6 +142,10 @@ QString TranslateCertOID(const QString& oid);
 
 // Describes a certificate. Raises ECryptoError when a text extension cannot be decoded.
 void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo);
+// Describes a certificate of the local crypto service (and the signing time of its verdict,
+// when given). Keeps the raw data and the key digest: the service hands over neither.
+void FillCertInfoFromCertificateInfo(TCertInfo* CertInfo, const TCertificateInfo* CertificateInfo,
+                                     const TVerifyInfo* VerifyInfo = nullptr);
 
 class TSimpleSignVerify : public QObject {
 public:
@@ -162,7 +168,8 @@ public:
     ArrayofProvidersType GetCryptoProvidersType();
 
     // Fills the caller's list (cleared first) with one line per identity: the tokens' key
-    // pairs, filtered by signCont, then the crypto service's certificates.
+    // pairs, filtered by signCont, then the crypto service's certificates (unfiltered; an
+    // unreachable service adds none and raises nothing).
     virtual void GetContainerList(TContainerList& slContainerList, TSignContainerList signCont);
 
     // Describes the key pair that the PKCS#11 URI sContainerNameUnique names.
@@ -170,6 +177,10 @@ public:
 
     // The subject names of the personal store's certificates, in the store's order.
     void GetCertificateList(QStringList& slCertificateList);
+
+    // Whether the local crypto service answers a certificate-list request, and its failure
+    // text when it does not. Raises nothing.
+    void CheckIsCryptoServiceLive(bool& AIsCryptoSErviceLive, QString& ACheckMessage);
 
     // Describes a DER certificate, or the certificate in a file.
     void GetCertificateInfoFromStream(const QByteArray& msCertificate, TCertInfo& CertificateInfo);

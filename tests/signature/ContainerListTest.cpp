@@ -3,6 +3,7 @@
 #include "signature/PersonalCertStore.h"
 #include "signature/Wcrypt2Errors.h"
 #include "signature/krxSSVCore.h"
+#include "tests/signature/CryptoTestSupport.h"
 #include "tests/signature/SignatureTestSupport.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ protected:
     void SetUp() override
     {
         World = &StandardWorld();
+        Signer.CryptoPort = NoService.Port(); // the crypto service's lines are tested on their own
         ASSERT_TRUE(World->Ready) << World->Failure.toStdString();
     }
 
@@ -34,6 +36,7 @@ protected:
     }
 
     TStandardWorld* World = nullptr;
+    vgtest::TRefusingPort NoService;
     TSimpleSignVerify Signer;
 };
 
@@ -160,7 +163,9 @@ protected:
             world.UseEmptyTokenFolder(tokenFolder);
         else
             qputenv("SOFTHSM2_CONF", (world.Root() + "/no-such.conf").toUtf8());
+        vgtest::TRefusingPort noService;
         TSimpleSignVerify signer;
+        signer.CryptoPort = noService.Port();
         TContainerList list;
         auto old = std::make_shared<TContainerInfo>();
         std::weak_ptr<TContainerInfo> oldEntry = old;
