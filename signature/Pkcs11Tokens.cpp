@@ -1,5 +1,7 @@
 #include "signature/Pkcs11Tokens.h"
 
+#include "signature/Wcrypt2Errors.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -95,6 +97,14 @@ QString Encoded(const QString& value)
 }
 
 } // namespace
+
+void RaiseCryptoError(uint32_t code)
+{
+    ECryptoError error(CryptErrorDescription(code));
+    error.ErrorCode = code;
+    error.ErrorMessage = CryptErrorName(code);
+    throw error;
+}
 
 QString MakePkcs11URI(const TTokenProvider& token, const TTokenKeyPair& key)
 {

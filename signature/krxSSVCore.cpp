@@ -3,7 +3,6 @@
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "signature/PersonalCertStore.h"
-#include "signature/Wcrypt2Errors.h"
 #include "signature/dvnCryptoIMPL.h"
 #include "signature/Pkcs11Tokens.h"
 
@@ -288,14 +287,6 @@ void DescribeKeyPair(const TTokenProvider& token, const TTokenKeyPair& key, TCon
 }
 
 } // namespace
-
-void RaiseCryptoError(uint32_t code)
-{
-    ECryptoError error(CryptErrorDescription(code));
-    error.ErrorCode = code;
-    error.ErrorMessage = CryptErrorName(code);
-    throw error;
-}
 
 // ---- TContainerInfo
 
