@@ -405,8 +405,8 @@ void TStaffPanel::dtpLengthPerodTimeChange()
 
 void TStaffPanel::btnSetPeriodClick()
 {
-    if (Ask(QStringLiteral("Изменить период \\ продолжительность периода?"),
-            QStringLiteral("Период \\ продолжительность периода")) != mrYes)
+    if (Ask(QStringLiteral(R"(Изменить период \ продолжительность периода?)"),
+            QStringLiteral(R"(Период \ продолжительность периода)")) != mrYes)
         return;
     const int index = SelectedPeriod();
     if (index < 0)

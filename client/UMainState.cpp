@@ -102,7 +102,7 @@ void TFMain::GetPeriods()
                                 .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
                                 .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
                                 .AddInt(QStringLiteral("ID_TYPE_MARKET"), Session.MarketTypeId)
-                                .Text();
+                                .Text(RequestEndOf(u"GetPeriods"));
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetPeriods(request, response, errMsg, errCode);
@@ -133,7 +133,7 @@ void TFMain::GetSalerBuyer()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), Session.SessionId).Text();
+    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), Session.SessionId).Text(RequestEndOf(u"GetSalerBuyerState"));
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetSalerBuyerState(request, response, errMsg, errCode);
@@ -159,7 +159,7 @@ int TFMain::GetSessionStage(int& iCanLogin, QString& strErrMsg)
         const QString request = TRequestText()
                                     .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
                                     .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
-                                    .Text();
+                                    .Text(RequestEndOf(u"GetSessionStage"));
         Service().GetSessionStage(request, response, errMsg, errCode);
     } catch (const std::exception& e) {
         ShowException(ExceptionText(e));
@@ -259,9 +259,10 @@ bool TFMain::GetCurPeriodState()
     } else {
         lbNamePeriod->setText(panForMacler->PeriodName(type));
         panForMacler->SelectPeriod(typeIndex);
-        // Compared as times: "0:20:00" is "00:20:00".
+        // Compared as times ("0:20:00" is "00:20:00"), and with the type's stored length:
+        // the picker still shows the previous type's length when the type has just changed.
         const QTime reported = ParseTimeText(Session.PeriodLengthText);
-        if (reported.isValid() && reported != ParseTimeText(panForMacler->LengthPickerText())) {
+        if (reported.isValid() && reported != ParseTimeText(Session.PeriodLengths.at(typeIndex))) {
             Session.PeriodLengths[typeIndex] = TimeText(reported);
             ShowStatus(QStringLiteral("Продолжительность периода автоматически изменена"));
         }
@@ -309,6 +310,7 @@ void TFMain::StopTimers(bool bStopAll)
 void TFMain::StartTimers()
 {
     // Only stopped timers start: start() would restart a running one and push its tick back.
+    Session.PollingStopped = false;
     StartIfStopped(ServerInfoTimer);
     StartIfStopped(SynchroTimer);
     StartIfStopped(TimerGetPeriodState);

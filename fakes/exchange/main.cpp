@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     const auto users = std::make_shared<fake::TFakeUsers>();
     fake::InstallLoginHandlers(exchange, users);
     const auto section = fake::TFakeSection::Install(exchange);
-    section->SetLoginOf([users](const QString& key) { return users->FindSession(key).Login; });
+    section->SetUsers(users);
     try {
         exchange.Start(port);
     } catch (const Exception& e) {
