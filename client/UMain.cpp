@@ -1,5 +1,6 @@
 #include "client/UMain.h"
 
+#include "client/UMainDeals.h"
 #include "client/UMainStaff.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
@@ -143,6 +144,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(lblCurrentState, 1);
 
     CreateReferenceCombos();
+    DealsArea = new TDealsArea(*this, Session, tsDeals);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -170,7 +172,17 @@ void TFMain::WireAreas()
         if (GetDealUnits() && Hooks.GetDealsList)
             Hooks.GetDealsList();
     });
-    // btnDelDeal's click and its enabling on the deals tab belong to the deals area.
+    // The deals tab: the staff's withdrawal button, the poll's reloads, the view's share.
+    panForMacler->btnDelDeal->setEnabled(false);
+    connect(panForMacler->btnDelDeal, &TPanelButton::clicked, DealsArea, &TDealsArea::btnDelDealClick);
+    connect(DealsArea, &TDealsArea::DelDealEnabled, panForMacler->btnDelDeal, &QWidget::setEnabled);
+    Hooks.ClearDealsGrid = [this] { DealsArea->ClearDealsGrid(); };
+    Hooks.GetDealsList = [this] { DealsArea->GetDealsList(); };
+    Hooks.ApplyView = [this, other = Hooks.ApplyView](const TViewState& view) {
+        if (other)
+            other(view);
+        DealsArea->ApplyView(view);
+    };
 }
 
 TFMain::~TFMain() = default;

@@ -1,6 +1,7 @@
 // fake-exchange: the fake exchange as a program, for the demo and whole-program tests.
 //   fake-exchange [--port N] [--data FILE]
 // Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
+#include "fakes/exchange/FakeDeals.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeSection.h"
 #include "fakes/exchange/FakeUsers.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     fake::InstallLoginHandlers(exchange, users);
     const auto section = fake::TFakeSection::Install(exchange);
     section->SetUsers(users);
+    fake::TFakeDeals::Install(exchange, section)->SetUsers(users);
     try {
         exchange.Start(port);
     } catch (const Exception& e) {
