@@ -83,7 +83,7 @@ bool Matches(const TFakeDealRecord& d, int selfDeal, const QString& login)
     case 1: return IsOwn(d, login);
     case 2: return d.StateFunded;
     case 3: return d.Unreliable;
-    case 4: return IsOwn(d, login) && d.StateFunded;
+    case 4: return d.StateFunded;
     default: return false;
     }
 }
