@@ -1,6 +1,7 @@
 #include "client/UMain.h"
 
 #include "client/UMainDeals.h"
+#include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
@@ -145,6 +146,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
 
     CreateReferenceCombos();
     DealsArea = new TDealsArea(*this, Session, tsDeals);
+    SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -178,9 +180,16 @@ void TFMain::WireAreas()
     connect(DealsArea, &TDealsArea::DelDealEnabled, panForMacler->btnDelDeal, &QWidget::setEnabled);
     Hooks.ClearDealsGrid = [this] { DealsArea->ClearDealsGrid(); };
     Hooks.GetDealsList = [this] { DealsArea->GetDealsList(); };
-    Hooks.ApplyView = [this, other = Hooks.ApplyView](const TViewState& view) {
-        if (other)
-            other(view);
+    // The sale-demand list.
+    Hooks.ClearDemandsGrid = [this] { SaleDemands->ClearDemandsGrid(); };
+    Hooks.GetSaleDemands = [this](bool AUpdate) { SaleDemands->GetSaleDemands(AUpdate); };
+    Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
+    Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
+    Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
+
+    // The view's share of the areas.
+    Hooks.ApplyView = [this](const TViewState& view) {
+        SaleDemands->ApplyView(view);
         DealsArea->ApplyView(view);
     };
 }

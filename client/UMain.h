@@ -26,6 +26,7 @@ class QTimer;
 class QTimeEdit;
 class TPanelButton;
 class TDealsArea;
+class TSaleDemandsArea;
 class TStaffPanel;
 struct TViewState;
 
@@ -77,6 +78,8 @@ public:
     TStaffPanel* panForMacler;
     // The deals tab.
     TDealsArea* DealsArea;
+    // The sale-demand list on tsDemands.
+    TSaleDemandsArea* SaleDemands;
 
     // The combos the reference lists fill; the panels that show them place them.
     QComboBox* cbDealsCurrency;
