@@ -3,12 +3,14 @@
 #include "client/ENGL_SERVIntf.h"
 #include "client/UDealsList.h"
 #include "client/UMain.h"
+#include "client/UMainGoods.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
 #include "components/VGUpdate.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/Exception.h"
+#include "platform/Formats.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
 #include "platform/Shell.h"
@@ -347,8 +349,11 @@ void TDealsArea::CreateDealPanel()
     meDealNameSaler->hide();
     meDealNameBuyer->hide();
 
+    sgRootDeals = new TRootGoodsGrid(TGoodsGridKind::RootDeals, panInfoDeal);
+    sgRootDeals->setGeometry(5, y + 22 + 4, 440, 140);
     mDealGoodCuttingDetail = NewMemo(QStringLiteral("mDealGoodCuttingDetail"), panInfoDeal);
     mDealGoodCuttingDetail->setGeometry(5, y + 22 + 150, 440, 40);
+    sgRootDeals->SetDetailMemo(mDealGoodCuttingDetail, &FMain.FGoodCuttingDetail);
     struct TTotal {
         const char* Caption;
         QLabel** Value;
@@ -705,15 +710,14 @@ void TDealsArea::sgDealsSelectCell(int col, int row)
 void TDealsArea::FillDealDetail(const QString& response)
 {
     const TRecordFields deal = TResponseText::ReadSingle(response);
-    FMain.FGoodCuttingDetail.clear();
-    for (int n = 1; !deal.Field(TRequestText::Indexed(QStringLiteral("NAME_WORK"), n)).isEmpty(); ++n)
-        FMain.FGoodCuttingDetail.append(deal.Field(TRequestText::Indexed(QStringLiteral("ADD_STR_CUTTING"), n)));
+    FMain.FGoodCuttingDetail = RootGoods::GoodCuttingDetail(deal);
 
     lbNumDeal->setText(deal.Field(u"REG_NUMBER"));
     lblDealNumLot->setText(deal.Field(u"NUM_LOT"));
     lblDealLotValue->setText(deal.Field(u"LOT_VALUE") + u' ' + deal.Field(u"NAME_ED_IZM"));
     lblDealAct->setText(deal.Field(u"ACT"));
-    lblDealValuta->setText(deal.Field(u"VALUTA"));
+    const QString currency = deal.Field(u"VALUTA");
+    lblDealValuta->setText(currency);
     lblDealFinance->setText(deal.Field(u"NAME_FINANCE"));
     lblDealCertificate->setText(deal.Field(u"SERTIFICATE"));
     meDealLocation->setPlainText(deal.Field(u"LOCATION"));
@@ -725,7 +729,35 @@ void TDealsArea::FillDealDetail(const QString& response)
         meDealNameSaler->setPlainText(deal.Field(u"NAME_SALER"));
         meDealNameBuyer->setPlainText(deal.Field(u"NAME_BUYER"));
     }
+
+    sgRootDeals->FillGoods(deal, false);
     mDealGoodCuttingDetail->setPlainText(FMain.FGoodCuttingDetail.value(0));
+    double rate = 0;
+    const bool actIsNumber = TryStrToFloat(deal.Field(u"ACT"), rate);
+    lblDealSumDeal->setText(FormatMoney(currency, sgRootDeals->SumGoodsColumn(7, currency)));
+    lblDealSumAct->setText(actIsNumber ? FormatMoney(currency, sgRootDeals->SumGoodsColumn(8, currency))
+                                       : QStringLiteral("-"));
+    lblDealCost->setText(FormatMoney(currency, sgRootDeals->SumGoodsColumn(9, currency)));
+
+    ShowGroupFields(FMain.FCuttingFields, deal, 4, panInfoDeal, pnFieldsDeal);
+    // The fields moved the rows below them down: the panel grows to hold them all.
+    int bottom = 0;
+    for (QWidget* child : panInfoDeal->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != pnFieldsDeal && child->isVisibleTo(panInfoDeal))
+            bottom = std::max(bottom, child->geometry().bottom());
+    if (panInfoDeal->height() < bottom + 10)
+        panInfoDeal->setFixedHeight(bottom + 10);
+}
+
+void TDealsArea::FitDealPanel(int width)
+{
+    for (QPlainTextEdit* memo :
+         {meDealAddInfo, meDealLocation, meDealPayCondition, meDealDeliveryPeriod, meDealNameSaler, meDealNameBuyer})
+        memo->resize(std::max(20, width - memo->x() - 20), memo->height());
+    const int inner = std::max(100, width - 30);
+    sgRootDeals->resize(inner, sgRootDeals->height());
+    sgRootDeals->ResizeColumns();
+    mDealGoodCuttingDetail->resize(inner, mDealGoodCuttingDetail->height());
 }
 
 void TDealsArea::btnInfoDealClick()
@@ -737,9 +769,7 @@ void TDealsArea::btnInfoDealClick()
     }
     const int width = sgDeals->width() * 70 / 100;
     FPanels.Open(sbPanelInfoDeal, width);
-    for (QPlainTextEdit* memo :
-         {meDealAddInfo, meDealLocation, meDealPayCondition, meDealDeliveryPeriod, meDealNameSaler, meDealNameBuyer})
-        memo->resize(std::max(20, width - memo->x() - 20), memo->height());
+    FitDealPanel(width);
     btnInfoDeal->SetCaption(KInfoDealHide);
     FDealDrawing = true;
     sgDealsSelectCell(sgDeals->Col(), sgDeals->Row());

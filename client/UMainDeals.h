@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QScrollArea;
 class TFMain;
 class TPanelButton;
+class TRootGoodsGrid;
 class TSessionContext;
 class TStringGrid;
 struct TViewState;
@@ -71,6 +72,7 @@ public:
     QPlainTextEdit* meDealAddInfo;
     QPlainTextEdit* meDealNameSaler;
     QPlainTextEdit* meDealNameBuyer;
+    TRootGoodsGrid* sgRootDeals;
     QPlainTextEdit* mDealGoodCuttingDetail;
     QLabel* lblDealSumDeal;
     QLabel* lblDealSumAct;
@@ -126,6 +128,8 @@ private:
     void ReloadWithUnits();
     void FillDealDetail(const QString& response);
     void FirstPage();
+    // The panel's controls take its width.
+    void FitDealPanel(int width);
     bool AskYesNo(const QString& text);
 
     TFMain& FMain;

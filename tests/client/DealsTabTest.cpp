@@ -1,6 +1,7 @@
 // The deals tab against the fake exchange's 45 deals: paging, filters, sorting, totals,
 // the withdrawal, the deal panel and the deal report's run.
 #include "client/UMainDeals.h"
+#include "client/UMainGoods.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
 #include "fakes/exchange/FakeDeals.h"
@@ -48,6 +49,8 @@ protected:
         ResetMiscListsForTest();
         NewMain(role);
         Main->GetCurrencyList();
+        Main->FCuttingFields.clear();
+        Main->GetCuttingFields();
         A().FillDealFilter(role);
         Main->GetDealUnits();
         Main->resize(1400, 800);
@@ -410,6 +413,41 @@ TEST_F(DealsTabTest, TheDealPanelShowsTheDealAndThePartiesOnlyToStaffAndObserver
         EXPECT_FALSE(A().DealPanelOpen());
         EXPECT_EQ(A().btnInfoDeal->Caption(), "О сделке");
     }
+}
+
+TEST_F(DealsTabTest, GoodsTotalsAndGroupFieldsOfTheDeal)
+{
+    Prepare(3, "broker");
+    Load();
+    A().btnInfoDealClick();
+    // 7001: two goods of 20.125 m3 at 350, VAT 20 %; group 2 with six fields.
+    ASSERT_EQ(A().sgRootDeals->RowCount(), 3);
+    EXPECT_EQ(A().sgRootDeals->Cells(7, 1), "350.00");
+    EXPECT_EQ(A().lblDealSumDeal->text(), "14 087.50");
+    EXPECT_EQ(A().lblDealSumAct->text(), "2 817.50");
+    EXPECT_EQ(A().lblDealCost->text(), "16 905.00");
+    const auto* forestry = A().panInfoDeal->findChild<QLabel*>("lblDealForestry");
+    ASSERT_NE(forestry, nullptr);
+    EXPECT_EQ(forestry->text(), "Пинежское");
+    ASSERT_NE(A().pnFieldsDeal->findChild<QLabel*>("lblFieldDealIntensity"), nullptr);
+    EXPECT_GE(A().panInfoDeal->height(), A().lblDealCost->geometry().bottom());
+
+    // 7003: a VAT rate that is no number shows "-" and the costs without VAT.
+    Grid().SetRow(3);
+    ASSERT_EQ(A().lblDealAct->text(), "Без НДС");
+    EXPECT_EQ(A().sgRootDeals->Cells(8, 1), "-");
+    EXPECT_EQ(A().lblDealSumAct->text(), "-");
+    EXPECT_EQ(A().lblDealSumDeal->text(), "126 262.50");
+    EXPECT_EQ(A().lblDealCost->text(), "126 262.50");
+    // Group 1 has five fields: the sixth label of group 2 is gone.
+    EXPECT_EQ(A().pnFieldsDeal->findChild<QLabel*>("lblFieldDealIntensity"), nullptr);
+
+    // A deal without goods leaves one blank row and an empty goods detail.
+    Deals->Edit([](fake::TFakeDealsData& d) { d.Deals[1].Goods.clear(); });
+    Grid().SetRow(2);
+    EXPECT_EQ(A().sgRootDeals->RowCount(), 2);
+    EXPECT_TRUE(A().mDealGoodCuttingDetail->toPlainText().isEmpty());
+    EXPECT_EQ(A().lblDealCost->text(), "0.00");
 }
 
 TEST_F(DealsTabTest, AFailedDetailKeepsThePreviousDealAndAStoppedPollStaysStopped)
