@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
@@ -110,7 +111,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     pageControl->setDocumentMode(false);
     pageControl->setStyleSheet(
         QStringLiteral("QTabWidget::pane { border: 1px solid %1; background: %2; top: -1px; }"
-                       "QTabBar::tab { background: %3; color: white; font-weight: bold; padding: 6px 16px;"
+                       "QTabBar::tab { background: %3; font-weight: bold; padding: 6px 16px;"
                        " margin-right: 2px; border-top-left-radius: 5px; border-top-right-radius: 5px; }"
                        "QTabBar::tab:selected { background: %1; color: %4; }"
                        "QTabBar::tab:hover:!selected { background: %5; color: %6; }")
@@ -129,7 +130,8 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
         auto* w = new QWidget(pageControl);
         w->setObjectName(QLatin1String(s.Name));
         *s.Sheet = w;
-        pageControl->addTab(w, QString::fromUtf8(s.Caption));
+        // The text colour is the tab's own, so the messages tab can turn red.
+        pageControl->tabBar()->setTabTextColor(pageControl->addTab(w, QString::fromUtf8(s.Caption)), Qt::white);
     }
     body->addWidget(pageControl, 1);
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -209,9 +210,11 @@ bool TFMain::GetCurPeriodState()
     SetIntervalIfChanged(ServerInfoTimer, Session.PollInterval(type));
     // A stage is applied once: the poll does not store it, and applying the stage 25 at
     // every poll would send the stop again each time.
-    if (stage != Session.SessionStage && stage != Session.PolledSessionStage)
+    // Noted first: a box of the stop lets the timers tick, and their reads must not apply it
+    // again.
+    const int lastPolled = std::exchange(Session.PolledSessionStage, stage);
+    if (stage != Session.SessionStage && stage != lastPolled)
         ApplySessionStage(stage);
-    Session.PolledSessionStage = stage;
 
     if (Hooks.ShowEditSign)
         Hooks.ShowEditSign(Session.bCanEditFirstPeriod, type);
@@ -395,8 +398,9 @@ void TFMain::SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab)
     const TViewState view = ViewByRolePeriod(in);
     if (Hooks.ApplyView)
         Hooks.ApplyView(view);
-    ApplyView(view);
+    // The panel first: the window's share asks whether it shows.
     panForMacler->ApplyView(view);
+    ApplyView(view);
 }
 
 void TFMain::ApplyView(const TViewState& view)

@@ -331,11 +331,11 @@ TScriptedReply TFakeSection::Gate(const TCall& call)
         if (KStaffOperations.contains(call.Operation) && session.Role != 3 && session.Role != 4)
             return TScriptedReply::Result(false, "Операция доступна только сотрудникам биржи", 7);
     }
-    // The section's own operations read their request strictly, as the exchange does.
+    // Every request text is read strictly, as the exchange does.
     const auto shape = detail::TradingShape(call.Operation);
     const bool hasRequest = shape && *shape != detail::TTradingShape::A && *shape != detail::TTradingShape::S &&
                             *shape != detail::TTradingShape::Time;
-    if (hasRequest && Operations().contains(call.Operation)) {
+    if (hasRequest) {
         const QString fault = RequestFault(call.Request, EndOf(call.Operation));
         if (!fault.isEmpty())
             return TScriptedReply::Result(false, "Неверный формат запроса: " + fault, 1);

@@ -1,6 +1,7 @@
 #pragma once
 // A main window bound to a fake exchange with the section's data, session 17 chosen and the
-// period types loaded, as the start-up leaves it; boxes are recorded and answered.
+// period types loaded, as the start-up leaves it (or, with SessionChosen false, as it is
+// before the session choice); boxes are recorded and answered.
 #include "client/UMain.h"
 #include "client/UMainStaff.h"
 #include "client/UModule.h"
@@ -23,6 +24,7 @@ protected:
     std::unique_ptr<TClientDataModule> Module;
     std::unique_ptr<TFMain> Main;
     TMessageBoxAnswerer Boxes;
+    bool SessionChosen = true;
 
     void SetUp() override
     {
@@ -50,8 +52,10 @@ protected:
             t->stop();
         TSessionContext& s = Main->Session;
         s.SectionId = 2;
-        s.SessionId = 17;
         s.AccountKey = QStringLiteral("KEY");
+        if (!SessionChosen)
+            return;
+        s.SessionId = 17;
         s.UserRole = role;
         s.SessionStage = 15;
         if (role == 3 || role == 4)

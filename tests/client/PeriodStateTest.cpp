@@ -141,7 +141,12 @@ TEST_F(PeriodStateTest, StageTwentyFiveRefusedStopShowsNoSuccess)
 {
     Fake.ScriptNext(fake::TService::Trading, "SetPeriodState", fake::TScriptedReply::Result(false, "Нет прав", 0));
     SetStage(25);
+    // The box lets the timers tick: a read meanwhile sends no second stop.
+    Boxes.SetOnShow([&](const TMessageBoxRecord&) { Main->GetCurPeriodState(); });
     Main->GetCurPeriodState();
+    Boxes.SetOnShow({});
+    EXPECT_EQ(Calls("SetPeriodState"), 1);
+    EXPECT_EQ(Boxes.Count(), 1);
     EXPECT_TRUE(Boxes.WasShown("Нет прав"));
     EXPECT_EQ(Status(), "Нет прав");
     EXPECT_NE(Main->lbRemaindTime->text(), "00:00:00");
@@ -229,15 +234,16 @@ TEST_F(PeriodStateTest, TheWatchDoesNotPushThePollBack)
 {
     Main->GetCurPeriodState();   // 15 s for type 1
     Main->ServerInfoTimer->start();
-    QTest::qWait(400);
+    QTest::qWait(1500);
     const int before = Main->ServerInfoTimer->remainingTime();
     Main->Session.SessionStage = 14;   // the watch reads the stage too
     SetStage(14);
     Main->TimerGetPeriodStateTimer();
     Main->GetCurPeriodState();
     EXPECT_EQ(Main->ServerInfoTimer->interval(), 15000);
-    EXPECT_LE(Main->ServerInfoTimer->remainingTime(), before);
-    EXPECT_LT(Main->ServerInfoTimer->remainingTime(), 14700);
+    // A restart would put it back near 15 s.
+    EXPECT_LE(Main->ServerInfoTimer->remainingTime(), before + 100);
+    EXPECT_LT(Main->ServerInfoTimer->remainingTime(), 14600);
 }
 
 TEST_F(PeriodStateTest, ThePollFiresWhileTheWatchTicks)

@@ -301,6 +301,18 @@ TEST_F(StaffPanelTest, SessionStages)
     EXPECT_EQ(Main->Session.SessionStage, 25);
 }
 
+TEST_F(StaffPanelTest, DelDealOnlyOnTheDealsTab)
+{
+    EditPeriod([](fake::TFakePeriodState& p) { p.Type = 2; });
+    Main->GetCurPeriodState();
+    Main->SetViewByRolePeriod(3, 2, true);
+    EXPECT_FALSE(Panel->btnDelDeal->isEnabled());
+    Main->pageControl->setCurrentIndex(2);
+    EXPECT_TRUE(Panel->btnDelDeal->isEnabled());
+    Main->pageControl->setCurrentIndex(3);
+    EXPECT_FALSE(Panel->btnDelDeal->isEnabled());
+}
+
 TEST_F(StaffPanelTest, DealsBySchedule)
 {
     Main->tmCreateDeals->setInterval(3000);
