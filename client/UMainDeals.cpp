@@ -45,6 +45,7 @@ QLabel* NewCounter(const QString& name, QWidget* parent)
     QLabel* l = NewLabel(name, QStringLiteral("0"), parent);
     l->setAlignment(Qt::AlignCenter);
     l->setMinimumWidth(70);
+    l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; border-radius: 4px;"
                                     " padding: 3px 6px; }")
                          .arg(BGRToColor(0x73D8F9).name(), BGRToColor(0x363636).name()));
@@ -169,6 +170,7 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
 
     cbDealFilter = main.cbDealFilter;
     cbDealFilter->show();
+    cbDealFilter->setMaximumWidth(230);
     bar->addWidget(Captioned(QStringLiteral("Отображать"), cbDealFilter, this));
     cbDealsCount = new QComboBox(this);
     cbDealsCount->setObjectName(QStringLiteral("cbDealsCount"));
@@ -180,6 +182,7 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     for (const DealsPage::TChoice& item : DealsPage::DealOrderItems())
         cbDealsOrder->addItem(item.Text, item.Value);
     cbDealsOrder->setCurrentIndex(0);
+    cbDealsOrder->setMaximumWidth(260);
     bar->addWidget(Captioned(QStringLiteral("Сортировка по"), cbDealsOrder, this));
     cbDealsCurrency = main.cbDealsCurrency;
     cbDealsCurrency->show();
@@ -310,7 +313,7 @@ void TDealsArea::CreateDealPanel()
         {"Объём:", "lblFieldDealLotValue", &lblDealLotValue, "lblDealLotValue"},
         {"Ставка НДС:", "lblFieldDealAct", &lblDealAct, "lblDealAct"},
         {"Валюта:", "lblFieldDealValuta", &lblDealValuta, "lblDealValuta"},
-        {"Источник финансирования:", "lblFieldDealFinance", &lblDealFinance, "lblDealFinance"},
+        {"Финансирование:", "lblFieldDealFinance", &lblDealFinance, "lblDealFinance"},
         {"Сертификат:", "lblFieldDealCertificate", &lblDealCertificate, "lblDealCertificate"},
     };
     for (const TRow& r : rows) {
@@ -327,10 +330,10 @@ void TDealsArea::CreateDealPanel()
         const char* MemoName;
     };
     const TMemo memos[] = {
-        {"Место выполнения работ:", "lblFieldDealLocation", &meDealLocation, "meDealLocation"},
-        {"Срок выполнения услуг:", "lblFieldDealDeliveryPeriod", &meDealDeliveryPeriod, "meDealDeliveryPeriod"},
+        {"Место работ:", "lblFieldDealLocation", &meDealLocation, "meDealLocation"},
+        {"Срок услуг:", "lblFieldDealDeliveryPeriod", &meDealDeliveryPeriod, "meDealDeliveryPeriod"},
         {"Условия оплаты:", "lblFieldDealPayCondition", &meDealPayCondition, "meDealPayCondition"},
-        {"Дополнительная информация:", "lblFieldDealAddInfo", &meDealAddInfo, "meDealAddInfo"},
+        {"Доп. информация:", "lblFieldDealAddInfo", &meDealAddInfo, "meDealAddInfo"},
         {"Продавец:", "lblFieldDealSaler", &meDealNameSaler, "meDealNameSaler"},
         {"Покупатель:", "lblFieldDealBuyer", &meDealNameBuyer, "meDealNameBuyer"},
     };
@@ -395,8 +398,11 @@ void TDealsArea::ShowPaging()
 
 void TDealsArea::ShowTotals(const DealsPage::TTotals& totals)
 {
-    rpPanSumDeals->setText(totals.SumDeals);
-    rpPanVolDeals->setText(totals.VolDeals);
+    for (auto [label, text] : {std::pair{rpPanSumDeals, totals.SumDeals}, std::pair{rpPanVolDeals, totals.VolDeals}}) {
+        label->setText(text);
+        // A counter is never narrower than its figure.
+        label->setMinimumWidth(std::max(70, label->fontMetrics().horizontalAdvance(text) + 24));
+    }
 }
 
 void TDealsArea::FirstPage()

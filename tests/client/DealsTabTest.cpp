@@ -12,6 +12,7 @@
 #include "tests/client/MainWindowFixture.h"
 #include "tests/common/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -629,4 +630,28 @@ TEST_F(DealReportRunTest, OnlyOwnDealsForTradersAndObserversAndNoSuccessWithoutA
     EXPECT_EQ(Boxes.Last().Caption, "Varnelgrove");
     EXPECT_FALSE(Boxes.Last().Text.startsWith("Информация по"));
     EXPECT_FALSE(Boxes.Last().Text.isEmpty());
+}
+
+// A look at the tab: VG_SCREENSHOT_DIR names the folder of the picture.
+TEST_F(DealsTabTest, Screenshot)
+{
+    const QString dir = qEnvironmentVariable("VG_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VG_SCREENSHOT_DIR not set";
+    Prepare(3, "trader5");
+    Main->panForMacler->show();
+    Main->SetViewByRolePeriod(3, 2, true);
+    Main->resize(1400, 820);
+    Main->show();
+    Main->pageControl->setCurrentIndex(2);
+    Load();
+    QApplication::processEvents();
+    A().btnInfoDealClick();
+    Grid().SetRow(2);
+    QApplication::processEvents();
+    QDir().mkpath(dir);
+    ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("deals.png")));
+    A().RzPanel3Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("deals-closed.png")));
 }
