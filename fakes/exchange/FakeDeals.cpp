@@ -124,8 +124,9 @@ TFakeDealRecord FromSectionDeal(const TFakeDeal& s)
     TFakeDealRecord d;
     d.Id = s.Id;
     d.Lot = s.Lot;
-    d.RegNumber = QString("02/22122026-%1").arg(s.Id, 3, 10, QChar(u'0'));
-    d.NumDeal = QString("22122026-%1").arg(s.Id, 3, 10, QChar(u'0'));
+    // Numbered after the demo deals' numbers.
+    d.RegNumber = QString("02/22122026-%1").arg(500 + s.Id);
+    d.NumDeal = QString("22122026-%1").arg(500 + s.Id);
     d.NameGood = QString("Лот %1: услуги по заготовке древесины").arg(s.Lot);
     d.TypeChopping = "Сплошная";
     d.Passable = "Круглогодичная";

@@ -345,10 +345,18 @@ TEST_F(DealsTabTest, WithdrawingADeal)
     EXPECT_FALSE(Exists(asked));
     EXPECT_TRUE(LastRequest("DelDeal").contains("ID_DEAL=" + QString::number(asked) + US));
 
-    // A row without a deal asks nothing.
+    // A row without a deal asks nothing: after no match, and after a page of no records.
     A().sgDealFilterCells[0]->setText("999");
     A().btnSetDealFilterClick();
     Boxes.Clear();
+    A().btnDelDealClick();
+    EXPECT_EQ(Boxes.Count(), 0);
+    Fake.ScriptNext(fake::TService::Trading, "GetDeals",
+                    fake::TScriptedReply::Result(true, {}, 0, "SUM_DEALS=0#VOL_DEALS=0#", 0, 0));
+    A().btnClearDealFilterClick();
+    EXPECT_EQ(Grid().RowCount(), 2);
+    EXPECT_EQ(A().DealRows[1].iDeal, -1);
+    EXPECT_TRUE(Grid().Cells(1, 1).isEmpty());
     A().btnDelDealClick();
     EXPECT_EQ(Boxes.Count(), 0);
 }
@@ -491,9 +499,14 @@ TEST_F(DealsTabTest, ThePollReloadsOrClearsTheTab)
     EXPECT_EQ(Calls("GetDeals"), 1);
     EXPECT_EQ(Grid().RowCount(), 21);
     EXPECT_TRUE(Main->panForMacler->btnDelDeal->isEnabled());
+    A().btnInfoDealClick();
+    ASSERT_FALSE(A().lblDealNumLot->text().isEmpty());
     Fake.ScriptNext(fake::TService::Trading, "GetDealsEdIzm", fake::TScriptedReply::Result(false, "нет", 1));
     Main->ReloadVisibleTab();
     EXPECT_EQ(Grid().RowCount(), 2);
+    // The panel's values are emptied with the grid.
+    EXPECT_TRUE(A().lblDealNumLot->text().isEmpty());
+    EXPECT_TRUE(A().meDealLocation->toPlainText().isEmpty());
     EXPECT_EQ(A().rpPanNumDeal->text(), "0");
     EXPECT_FALSE(Main->panForMacler->btnDelDeal->isEnabled());
 }
