@@ -6,6 +6,7 @@
 #include "client/ViewByRolePeriod.h"
 #include "fakes/exchange/FakeDeals.h"
 #include "platform/Clock.h"
+#include "platform/Colors.h"
 #include "platform/PanelButton.h"
 #include "platform/Shell.h"
 #include "platform/StringGrid.h"
@@ -643,6 +644,25 @@ TEST_F(DealReportRunTest, OnlyOwnDealsForTradersAndObserversAndNoSuccessWithoutA
     EXPECT_EQ(Boxes.Last().Caption, "Varnelgrove");
     EXPECT_FALSE(Boxes.Last().Text.startsWith("Информация по"));
     EXPECT_FALSE(Boxes.Last().Text.isEmpty());
+}
+
+TEST_F(DealsTabTest, OwnDealsAreDrawnApart)
+{
+    Prepare(3, "trader5");
+    Main->pageControl->setTabVisible(2, true);
+    Main->pageControl->setCurrentIndex(2);
+    Main->show();
+    Load();
+    QApplication::processEvents();
+    ASSERT_EQ(A().DealRows[4].bSelfDeal, 1);
+    ASSERT_EQ(A().DealRows[3].bSelfDeal, 0);
+    const QImage image = Grid().grab().toImage();
+    auto background = [&](int row) {
+        const QRect r = Grid().CellRect(2, row);
+        return QColor(image.pixel(r.left() + 1, r.bottom() - 1));
+    };
+    EXPECT_EQ(background(4), BGRToColor(0xEEEEEE));
+    EXPECT_EQ(background(3), BGRToColor(0xD4D4D4));
 }
 
 // A look at the tab: VG_SCREENSHOT_DIR names the folder of the picture.
