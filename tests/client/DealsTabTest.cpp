@@ -535,10 +535,20 @@ TEST_F(DealReportRunTest, OneRowOrThePageAndTheFilesOpenWhenAsked)
     Prepare(3, "broker");
     Load();
     Grid().SetRow(5);
+    Main->ServerInfoTimer->stop();
+    bool held = false;
+    Boxes.SetOnShow([&](const TMessageBoxRecord& box) {
+        if (box.Text.startsWith("Информация по"))
+            held = Main->Session.PollHeld();
+    });
     Boxes.QueueAnswer(mrNo);
     Boxes.QueueAnswer(mrNo);
     Fake.ClearCalls();
     A().btnDealAccountListClick();
+    Boxes.SetOnShow({});
+    EXPECT_TRUE(held);   // the poll waits for the whole run
+    EXPECT_FALSE(Main->Session.PollHeld());
+    EXPECT_FALSE(Main->ServerInfoTimer->isActive());   // and a stopped poll stays stopped
     ASSERT_EQ(Boxes.Count(), 3);
     EXPECT_EQ(Boxes.Boxes()[0].Text, "Сформировать информацию по всем совершённым биржевым сделкам?");
     EXPECT_EQ(Boxes.Boxes()[1].Text, "Загружать Microsoft Excel?");
@@ -627,6 +637,18 @@ TEST_F(DealReportRunTest, OnlyOwnDealsForTradersAndObserversAndNoSuccessWithoutA
     EXPECT_GT(own, 0);
     EXPECT_EQ(Calls("GetDealParamsByID"), own);
     EXPECT_EQ(Files().size(), own);
+
+    // The staff on a page without deals: nothing is asked of the service.
+    Prepare(3, "broker");
+    A().sgDealFilterCells[0]->setText("999");
+    A().btnSetDealFilterClick();
+    ASSERT_EQ(A().DealRows[1].iDeal, -1);
+    Boxes.QueueAnswer(mrYes);
+    Boxes.QueueAnswer(mrNo);
+    A().btnDealAccountListClick();
+    EXPECT_EQ(Calls("GetFirmsParamsByDeal"), 0);
+    EXPECT_EQ(Boxes.Last().Text, "Нет сделок, по которым можно сформировать информацию.");
+    A().btnClearDealFilterClick();
 
     // A folder that can't be made: its box, no success.
     QDir().rmdir(Folder());
