@@ -4,6 +4,7 @@
 #include "client/UMainDeals.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
+#include "client/UMainTraders.h"
 #include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
@@ -151,6 +152,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     CreateReferenceCombos();
     DealsArea = new TDealsArea(*this, Session, tsDeals);
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
+    Traders = new TTradersArea(*this, Session, tsTraders);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -196,6 +198,11 @@ void TFMain::WireAreas()
         SaleDemands->ApplyView(view);
         DealsArea->ApplyView(view);
     };
+
+    // The traders tab.
+    Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
+    Hooks.GetTradersList = [this] { Traders->GetTradersList(); };
+    Hooks.ShowEditSign = [this](int editSign, int periodType) { Traders->ShowEditSign(editSign, periodType); };
 }
 
 TFMain::~TFMain() = default;

@@ -30,6 +30,7 @@ class TPanelButton;
 class TDealsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
+class TTradersArea;
 struct TViewState;
 
 class TFMain : public QMainWindow {
@@ -82,6 +83,8 @@ public:
     TDealsArea* DealsArea;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    // The traders tab.
+    TTradersArea* Traders;
 
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;

@@ -4,6 +4,7 @@
 #include "fakes/exchange/FakeDeals.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"
+#include "fakes/exchange/FakeTraders.h"
 #include "fakes/exchange/FakeSection.h"
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/Exception.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         const fake::TFakeSession s = users->FindSession(key);
         return fake::TFakeCaller{s.TraderID, s.Role};
     });
+    fake::InstallTraders(exchange, messages);
     fake::TFakeDeposits::Install(exchange, section);
     try {
         exchange.Start(port);
