@@ -369,12 +369,12 @@ void TDealsArea::CreateDealPanel()
     for (const TTotal& t : totals) {
         QLabel* c = NewLabel(QString(), QString::fromUtf8(t.Caption), panInfoDeal);
         c->setStyleSheet(captionCss);
-        c->setGeometry(5, ty, 160, 18);
+        c->setGeometry(5, ty, 200, 18);
         // A design-time caption on the panel itself: keep it out of the panel's clearing.
         c->setProperty("DealCaption", true);
         *t.Value = NewLabel(QLatin1String(t.Name), QString(), panInfoDeal);
         (*t.Value)->setStyleSheet(valueCss);
-        (*t.Value)->setGeometry(170, ty, 200, 18);
+        (*t.Value)->setGeometry(210, ty, 200, 18);
         ty += 20;
     }
     panInfoDeal->setMinimumHeight(ty + 10);

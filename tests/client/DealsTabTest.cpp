@@ -706,6 +706,7 @@ TEST_F(DealsTabTest, Screenshot)
     QApplication::processEvents();
     QDir().mkpath(dir);
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("deals.png")));
+    ASSERT_TRUE(A().panInfoDeal->grab().save(QDir(dir).filePath("deal-panel.png")));
     A().RzPanel3Click();
     QApplication::processEvents();
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("deals-closed.png")));
