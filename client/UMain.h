@@ -27,6 +27,8 @@ class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
+class TDealsArea;
+class TSaleDemandsArea;
 class TStaffPanel;
 class TTradersArea;
 struct TViewState;
@@ -77,6 +79,10 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The deals tab.
+    TDealsArea* DealsArea;
+    // The sale-demand list on tsDemands.
+    TSaleDemandsArea* SaleDemands;
     // The traders tab.
     TTradersArea* Traders;
 
