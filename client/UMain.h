@@ -27,6 +27,7 @@ class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
+class TDealsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
 class TTradersArea;
@@ -78,6 +79,8 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The deals tab.
+    TDealsArea* DealsArea;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
     // The traders tab.
