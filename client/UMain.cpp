@@ -1,5 +1,6 @@
 #include "client/UMain.h"
 
+#include "client/UCompareDemands.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMisc.h"
@@ -400,8 +401,18 @@ bool TFMain::InitializeComponents()
 
 void TFMain::CreateFrames()
 {
-    // The messages, demand-comparison and deposit frames take their sheets here as they
-    // are added; until then the sheets stay empty.
+    // The messages and deposit frames take their sheets here as they are added; until then
+    // the sheets stay empty.
+    if (!FCompareDemands) {
+        FCompareDemands = new TFCompareDemands(
+            SaleDemands->sbPanCompareDemands, [this] { SaleDemands->CompareDemandsClosed(); },
+            [this]() -> IENGL_SERV& { return Service(); }, {}, {}, Session.TraderSide, Session.SessionId,
+            Session.SectionId);
+        FCompareDemands->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+        FCompareDemands->Host.ShowException = [this](const QString& text) { ShowException(text); };
+        FCompareDemands->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+        SaleDemands->FCompareDemands = FCompareDemands;
+    }
 }
 
 // ---------------------------------------------------------------- closing

@@ -25,6 +25,7 @@ class QTabWidget;
 class QTimer;
 class QTimeEdit;
 class TPanelButton;
+class TFCompareDemands;
 class TSaleDemandsArea;
 class TStaffPanel;
 struct TViewState;
@@ -77,6 +78,8 @@ public:
     TStaffPanel* panForMacler;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    // The comparison of a demand with its first edition, on the sale tab's comparison panel.
+    TFCompareDemands* FCompareDemands = nullptr;
 
     // The combos the reference lists fill; the panels that show them place them.
     QComboBox* cbDealsCurrency;

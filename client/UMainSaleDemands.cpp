@@ -179,6 +179,7 @@ TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidg
     for (int i = 0; i < 6; ++i)
         ImgLstInfo[i] = QPixmap(QStringLiteral(":/marks/%1.png").arg(i));
     BuildControls(sheet);
+    BuildComparePanel();
     ClearDemandsGrid();
     ShowPaging();
 }
@@ -676,6 +677,8 @@ void TSaleDemandsArea::sgSaleDemandsSelectCell(TSender Sender, int, int ARow)
         break;
     }
     // The open detail panel follows the selected demand (built with the panels).
+    if (SidePanels.IsOpen(sbPanCompareDemands))
+        LoadCompareDemands(mark);
 }
 
 // ---------------------------------------------------------------- view and clock

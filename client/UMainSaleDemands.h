@@ -20,6 +20,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class TFCompareDemands;
 class TFMain;
 class TPanelButton;
 class TSessionContext;
@@ -100,6 +101,10 @@ public:
     TPanelButton* btnDelLastBuyDemand;
     TPanelButton* btnClientsList;
     QLabel* lblRefreshTime;
+    // The comparison of the selected demand with its first edition; the window puts the
+    // frame on it.
+    QWidget* sbPanCompareDemands = nullptr;
+    TFCompareDemands* FCompareDemands = nullptr;
 
     // Pictures of the row marks: 0 own purchase, 2 buying, 4 counter demands; 1, 3, 5 the
     // same shapes in yellow.
@@ -139,6 +144,10 @@ public:
     enum class TSender { Grid, Form };
     void sgSaleDemandsSelectCell(TSender Sender, int ACol, int ARow);
 
+    // "Сравнить": opens or closes the comparison panel; the frame's close button does the same.
+    void btnCompareDemandsClick();
+    void CompareDemandsClosed();
+
     // The paging state the buttons read.
     const TPaging& Paging() const { return FPaging; }
 
@@ -151,6 +160,9 @@ signals:
 
 private:
     void BuildControls(QWidget* sheet);
+    void BuildComparePanel();
+    // The selected demand's record handed to the open comparison frame.
+    void LoadCompareDemands(const TSaleDemandRow& mark);
     void ShowPaging();
     void EmptyList();
     void ClearFilterRow();
