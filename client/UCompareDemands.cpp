@@ -231,8 +231,11 @@ void TFCompareDemands::BuildControls()
                              QString::fromUtf8(KCaptions[i]));
         c->setAlignment(Qt::AlignRight | Qt::AlignTop);
         SetFontColor(c, 0xFFFFFF);
-        c->setGeometry(0, i < KLabelFields ? KLabelTop + i * KLabelStep : KMemoTop + (i - KLabelFields) * KMemoStep,
-                       145, KLabelHeight);
+        const bool memo = i >= KLabelFields;
+        // A memo's caption may take two lines beside it.
+        c->setWordWrap(memo);
+        c->setGeometry(0, memo ? KMemoTop + (i - KLabelFields) * KMemoStep : KLabelTop + i * KLabelStep, 145,
+                       memo ? KMemoHeight : KLabelHeight);
         if (i == 9)
             lblFieldCertificate = c;
     }

@@ -398,3 +398,15 @@ TEST_F(CompareDemandsTest, RefusedRecordShowsItsTextAndComparesNothing)
 }
 
 } // namespace
+
+namespace {
+TEST_F(CompareDemandsTest, DISABLED_Screenshot)
+{
+    Offer({7033});
+    OpenComparison(7033);
+    G().SetRow(2);
+    QApplication::processEvents();
+    F().grab().save("/tmp/compare-frame.png");
+    Main->grab().save("/tmp/compare-main.png");
+}
+} // namespace
