@@ -2,7 +2,10 @@
 
 #include "client/UCompareDemands.h"
 #include "client/UMainSaleDemands.h"
+#include "client/UDeposit.h"
 #include "client/UMainStaff.h"
+#include "client/UMainTraders.h"
+#include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
 #include "platform/Colors.h"
@@ -148,6 +151,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
 
     CreateReferenceCombos();
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
+    Traders = new TTradersArea(*this, Session, tsTraders);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -184,6 +188,12 @@ void TFMain::WireAreas()
     Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
     Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
     Hooks.ApplyView = [this](const TViewState& view) { SaleDemands->ApplyView(view); };
+    SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+
+    // The traders tab.
+    Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
+    Hooks.GetTradersList = [this] { Traders->GetTradersList(); };
+    Hooks.ShowEditSign = [this](int editSign, int periodType) { Traders->ShowEditSign(editSign, periodType); };
 }
 
 TFMain::~TFMain() = default;
@@ -401,18 +411,46 @@ bool TFMain::InitializeComponents()
 
 void TFMain::CreateFrames()
 {
-    // The messages and deposit frames take their sheets here as they are added; until then
-    // the sheets stay empty.
-    if (!FCompareDemands) {
-        FCompareDemands = new TFCompareDemands(
-            SaleDemands->sbPanCompareDemands, [this] { SaleDemands->CompareDemandsClosed(); },
-            [this]() -> IENGL_SERV& { return Service(); }, {}, {}, Session.TraderSide, Session.SessionId,
-            Session.SectionId);
-        FCompareDemands->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
-        FCompareDemands->Host.ShowException = [this](const QString& text) { ShowException(text); };
-        FCompareDemands->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
-        SaleDemands->FCompareDemands = FCompareDemands;
-    }
+    if (FMessage)
+        return;
+    auto service = [this]() -> IENGL_SERV& { return Service(); };
+    auto onSheet = [](QWidget* sheet, QWidget* frame) {
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+    };
+
+    FCompareDemands = new TFCompareDemands(
+        SaleDemands->Detail.sbPanCompareDemands, [this] { SaleDemands->CompareDemandsClosed(); }, service, {}, {},
+        Session.TraderSide, Session.SessionId, Session.SectionId);
+    FCompareDemands->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    FCompareDemands->Host.ShowException = [this](const QString& text) { ShowException(text); };
+    FCompareDemands->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    SaleDemands->FCompareDemands = FCompareDemands;
+
+    FMessage = new TFMessage(tsMessages, Session.UserRole, service, VarnelgroveSoftwareID);
+    FMessage->SetSession(Session.SectionId, Session.SessionId);
+    FMessage->OnShowException = [this](const QString& text) { ShowException(text); };
+    FMessage->OnShowStatus = [this](const QString& text) { ShowStatus(text); };
+    onSheet(tsMessages, FMessage);
+    Hooks.ReloadMessages = [this] {
+        FMessage->GetAllTradersMsg(false);
+        FMessage->GetMessages();
+        if (Session.UserRole == 4)
+            FMessage->GetTemplates();
+    };
+    Hooks.LastMessageId = [this] { return FMessage->LastMessageID(); };
+
+    FDeposit = new TFDeposit(tsDeposit, Session.SessionId, service, [this](const QString& text) { ShowStatus(text); });
+    FDeposit->OnShowException = [this](const QString& text) { ShowException(text); };
+    onSheet(tsDeposit, FDeposit);
+    Hooks.GetFirmsDeposit = [this](int iIsNeedControlDeposit) { FDeposit->GetFirmsDeposit(iIsNeedControlDeposit); };
+    // The view's share of the other areas stays theirs.
+    Hooks.ApplyView = [this, others = Hooks.ApplyView](const TViewState& view) {
+        if (others)
+            others(view);
+        FDeposit->ApplyView(view);
+    };
 }
 
 // ---------------------------------------------------------------- closing

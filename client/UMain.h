@@ -24,10 +24,13 @@ class QListWidget;
 class QTabWidget;
 class QTimer;
 class QTimeEdit;
+class TFDeposit;
+class TFMessage;
 class TPanelButton;
 class TFCompareDemands;
 class TSaleDemandsArea;
 class TStaffPanel;
+class TTradersArea;
 struct TViewState;
 
 class TFMain : public QMainWindow {
@@ -78,6 +81,12 @@ public:
     TStaffPanel* panForMacler;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    // The traders tab.
+    TTradersArea* Traders;
+
+    // The frames on the messages and deposit tabs (CreateFrames makes them).
+    TFMessage* FMessage = nullptr;
+    TFDeposit* FDeposit = nullptr;
     // The comparison of a demand with its first edition, on the sale tab's comparison panel.
     TFCompareDemands* FCompareDemands = nullptr;
 
@@ -196,7 +205,7 @@ public:
         // The selected sale demand's lot and time; false when no data row is selected.
         std::function<bool(QString& lot, QString& time, bool& ownPurchase)> SelectedLot;
         // The messages frame's last message id (0 while there is none).
-        std::function<int()> LastMessageId;
+        std::function<quint32()> LastMessageId;
         // tsDemands3 became the visible tab (its memos take the panel's width).
         std::function<void()> Demands3Shown;
         // The view's share of areas other than the staff panel and the window.

@@ -122,7 +122,7 @@ protected:
     {
         Select(demandId);
         A().btnCompareDemandsClick();
-        ASSERT_TRUE(A().SidePanels.IsOpen(A().sbPanCompareDemands));
+        ASSERT_TRUE(A().SidePanels.IsOpen(A().Detail.sbPanCompareDemands));
         QApplication::processEvents();
     }
     // The controls of the current edition that are compared, with their colours.
@@ -260,7 +260,7 @@ TEST_F(CompareDemandsTest, MinimumPricesForTheOwnDemandAndForStaff)
         Login(c.Login);
         Main->Session.UserRole = c.Role;
         A().GetSaleDemands(false);
-        if (!A().SidePanels.IsOpen(A().sbPanCompareDemands))
+        if (!A().SidePanels.IsOpen(A().Detail.sbPanCompareDemands))
             OpenComparison(id);
         A().FDemandDrawing = true;
         A().sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, 1, A().sgSaleDemands->Row());
@@ -358,7 +358,7 @@ TEST_F(CompareDemandsTest, ButtonAndCloseOpenAndHideThePanel)
     EXPECT_EQ(A().btnInfoDemand->Caption(), "О заявке");
     EXPECT_FALSE(Main->Session.EditDemandChanged);
     EXPECT_FALSE(Main->Session.BuyDemandChanged);
-    EXPECT_EQ(A().SidePanels.Width(A().sbPanCompareDemands), A().pnDemandNavigation->width() * 75 / 100);
+    EXPECT_EQ(A().SidePanels.Width(A().Detail.sbPanCompareDemands), A().pnDemandNavigation->width() * 75 / 100);
     EXPECT_EQ(Calls("GetRootDemandInfo"), 1);
     EXPECT_EQ(F().lblInfoNewNumLot->text(), "103");
 
@@ -374,11 +374,11 @@ TEST_F(CompareDemandsTest, ButtonAndCloseOpenAndHideThePanel)
     EXPECT_EQ(F().lblInfoNewNumLot->text(), "104");
 
     F().pnClose->clicked();
-    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanCompareDemands));
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().Detail.sbPanCompareDemands));
     EXPECT_EQ(A().btnCompareDemands->Caption(), "Сравнить");
     A().btnCompareDemands->clicked();
     A().btnCompareDemands->clicked();
-    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanCompareDemands));
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().Detail.sbPanCompareDemands));
     EXPECT_EQ(A().btnCompareDemands->Caption(), "Сравнить");
 }
 
