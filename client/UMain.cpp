@@ -1,8 +1,9 @@
 #include "client/UMain.h"
 
 #include "client/UCompareDemands.h"
-#include "client/UMainSaleDemands.h"
 #include "client/UDeposit.h"
+#include "client/UMainDeals.h"
+#include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMainTraders.h"
 #include "client/UMessage.h"
@@ -150,6 +151,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(lblCurrentState, 1);
 
     CreateReferenceCombos();
+    DealsArea = new TDealsArea(*this, Session, tsDeals);
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
     Traders = new TTradersArea(*this, Session, tsTraders);
 
@@ -179,16 +181,25 @@ void TFMain::WireAreas()
         if (GetDealUnits() && Hooks.GetDealsList)
             Hooks.GetDealsList();
     });
-    // btnDelDeal's click and its enabling on the deals tab belong to the deals area.
-
+    // The deals tab: the staff's withdrawal button, the poll's reloads, the view's share.
+    panForMacler->btnDelDeal->setEnabled(false);
+    connect(panForMacler->btnDelDeal, &TPanelButton::clicked, DealsArea, &TDealsArea::btnDelDealClick);
+    connect(DealsArea, &TDealsArea::DelDealEnabled, panForMacler->btnDelDeal, &QWidget::setEnabled);
+    Hooks.ClearDealsGrid = [this] { DealsArea->ClearDealsGrid(); };
+    Hooks.GetDealsList = [this] { DealsArea->GetDealsList(); };
     // The sale-demand list.
     Hooks.ClearDemandsGrid = [this] { SaleDemands->ClearDemandsGrid(); };
     Hooks.GetSaleDemands = [this](bool AUpdate) { SaleDemands->GetSaleDemands(AUpdate); };
     Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
     Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
     Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
-    Hooks.ApplyView = [this](const TViewState& view) { SaleDemands->ApplyView(view); };
     SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+
+    // The view's share of the areas.
+    Hooks.ApplyView = [this](const TViewState& view) {
+        SaleDemands->ApplyView(view);
+        DealsArea->ApplyView(view);
+    };
 
     // The traders tab.
     Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };

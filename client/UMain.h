@@ -28,6 +28,7 @@ class TFDeposit;
 class TFMessage;
 class TPanelButton;
 class TFCompareDemands;
+class TDealsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
 class TTradersArea;
@@ -79,6 +80,8 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The deals tab.
+    TDealsArea* DealsArea;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
     // The traders tab.
