@@ -232,6 +232,38 @@ TEST_F(CompareDemandsTest, CorrectedDemandBesideItsFirstEdition)
     EXPECT_EQ(F().meInfoNewLocation->y(), F().meInfoOldLocation->y());
 }
 
+TEST_F(CompareDemandsTest, AGoodTheFirstEditionLacksKeepsItsCellsEmpty)
+{
+    const int id = 7033;
+    const fake::TFakeLot lot = Lot(id);
+    Offer({id});
+    OpenComparison(id);
+    ASSERT_FALSE(G().Cells(9, 1).isEmpty());
+
+    // The first edition knew only the third good, and one good the current edition lacks.
+    const fake::TFakeGood& third = lot.Goods.at(2);
+    const QString text = QStringList{"D_ON=17.12.2026", "VALUTA=RUB", "NAME_WORK1=Прочие работы", "ID_GOOD1=1",
+                                     "CUR_PRICE1=99.00", "NAME_WORK2=" + third.Work,
+                                     "ID_GOOD2=" + QString::number(third.Id), "START_PRICE2=" + third.StartPrice,
+                                     "CUR_PRICE2=" + third.CurPrice}
+                             .join(US) + "#";
+    Fake.ScriptNext(fake::TService::Trading, "GetOriginalRootDemandInfo", fake::TScriptedReply::Result(true, {}, 0, text));
+    A().FDemandDrawing = true;
+    A().sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, 1, A().sgSaleDemands->Row());
+
+    ASSERT_EQ(G().RowCount(), 4);
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_TRUE(G().Cells(7, r).isEmpty()) << r;
+        EXPECT_TRUE(G().Cells(9, r).isEmpty()) << r;
+        EXPECT_FALSE(DrawnRed(8, r)) << r;
+    }
+    EXPECT_EQ(G().Cells(9, 3), Money(third.CurPrice));
+    EXPECT_FALSE(DrawnRed(8, 3));
+    // Its total counts the good it has.
+    const double q = third.Value.toDouble();
+    EXPECT_EQ(F().lblInfoOldCurPrice->text(), FormatMoney("RUB", RoundToCurrency("RUB", q * third.CurPrice.toDouble())));
+}
+
 TEST_F(CompareDemandsTest, EqualEditionsMarkNothing)
 {
     // Never corrected: the first edition is the current one.
@@ -378,6 +410,13 @@ TEST_F(CompareDemandsTest, ButtonAndCloseOpenAndHideThePanel)
     EXPECT_EQ(A().btnCompareDemands->Caption(), "Сравнить");
     A().btnCompareDemands->clicked();
     A().btnCompareDemands->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().Detail.sbPanCompareDemands));
+    EXPECT_EQ(A().btnCompareDemands->Caption(), "Сравнить");
+
+    // An emptied list closes the open comparison through its button.
+    A().btnCompareDemands->clicked();
+    ASSERT_EQ(A().btnCompareDemands->Caption(), "Сравнить / Скрыть");
+    Offer({});
     EXPECT_FALSE(A().SidePanels.IsOpen(A().Detail.sbPanCompareDemands));
     EXPECT_EQ(A().btnCompareDemands->Caption(), "Сравнить");
 }
