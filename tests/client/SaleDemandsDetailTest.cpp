@@ -234,7 +234,11 @@ TEST_F(SaleDetailTest, TheOtherPanelsGetTheRecordInTheirOrder)
         };
     };
     A().Detail.FillEditPanel = fill("edit");
-    A().Detail.FillBuyPanel = fill("buy");
+    TPayConditionData buyPay;
+    A().Detail.FillBuyPanel = [&, f = fill("buy")](const TRecordFields& r, const QString& text, int row) {
+        f(r, text, row);
+        buyPay = SaleDemands::PayConditionOf(r);
+    };
     A().Detail.FillComparePanel = fill("compare");
     bool buyDue = false;
     A().Detail.BuyPanelDue = [&](const TRecordFields&) { return buyDue; };
@@ -250,6 +254,9 @@ TEST_F(SaleDetailTest, TheOtherPanelsGetTheRecordInTheirOrder)
     EXPECT_EQ(filled, (QStringList{"edit 102 2", "buy 104 4", "compare 105 5"}));
     EXPECT_EQ(Loads(), 4);
     EXPECT_EQ(Main->FGoodCuttingDetail.size(), 2);   // lot 105 has two works
+    EXPECT_EQ(buyPay.Delay, 100);   // the exchange's terms of lot 104
+    EXPECT_EQ(buyPay.DelayPeriod, 10);
+    EXPECT_EQ(buyPay.Prepayment, 0);
 
     const TPayConditionData pay = SaleDemands::PayConditionOf(TResponseText::ReadSingle(
         QStringLiteral("PREPAYMENT_CUR=30") + US + "PREPAYMENT_DAY_CUR=5" + US + "USL_OPL=Аванс 30%#"));
