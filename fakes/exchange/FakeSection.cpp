@@ -1,6 +1,7 @@
 // The section data of the fake exchange and the trading operations answered from it.
 #include "fakes/exchange/FakeSection.h"
 
+#include "fakes/exchange/FakeOriginals.h"
 #include "fakes/exchange/FakeServices.h"
 
 #include <QTime>
@@ -292,7 +293,7 @@ QStringList TFakeSection::Operations()
                        "GetPeriods",       "GetPeriodState",     "GetSalerBuyerState",   "GetBuyerClients",
                        "GetBranchesList",  "GetAllInterTrMod",   "GetAllDeliveryPeriod", "GetPaymentMoments",
                        "GetPaymentConditions", "GetAllAct",      "GetDealsEdIzm"} +
-           KModelOperations + LotOperations();
+           KModelOperations + LotOperations() + QStringList{"GetOriginalRootDemandInfo"};
 }
 
 void TFakeSection::InstallOn(TFakeExchange& exchange)
@@ -382,6 +383,8 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
     FData.Advance();
     if (KModelOperations.contains(call.Operation))
         return StaffAnswer(FData, call, login);
+    if (EditionOperations().contains(call.Operation))
+        return EditionsAnswer(FData, call, login);
     if (LotOperations().contains(call.Operation))
         return LotsAnswer(FData, call, login);
     const TFakeSectionData& d = FData;
