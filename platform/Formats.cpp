@@ -269,6 +269,19 @@ QString FloatToStr(double value)
         if (c != '.')
             digits += c;
     const int exponent = std::stoi(s.substr(e + 1));
+    // Near the largest doubles, rounding to 15 digits can step past the largest value
+    // (1.79769313486232E308), a text no reader takes back: those round toward zero.
+    if (exponent == 308) {
+        const std::string text = digits.substr(0, 1) + '.' + digits.substr(1) + "e308";
+        double back = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), back).ec != std::errc()) {
+            size_t k = digits.size();
+            while (k > 0 && digits[k - 1] == '0')
+                digits[--k] = '9';
+            if (k > 0)
+                --digits[k - 1];
+        }
+    }
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
     QString out = value < 0 ? QStringLiteral("-") : QString();
