@@ -142,6 +142,46 @@ void BM_BuildBuyDemandRequest(benchmark::State& state)
 }
 BENCHMARK(BM_BuildBuyDemandRequest)->Unit(benchmark::kMicrosecond);
 
+
+void BM_TmpParseOnly(benchmark::State& state)
+{
+    const soap::TSoapMessage reply = soap::ReadReply(SaleDemandsReply(60));
+    const QString response = reply.Part("Response")->AsString();
+    for (auto _ : state) {
+        const TResponseText records(response);
+        benchmark::DoNotOptimize(records.Count());
+    }
+    state.counters["chars"] = double(response.size());
+}
+BENCHMARK(BM_TmpParseOnly)->Unit(benchmark::kMicrosecond);
+void BM_TmpHasField(benchmark::State& state)
+{
+    const soap::TSoapMessage reply = soap::ReadReply(SaleDemandsReply(60));
+    const QString response = reply.Part("Response")->AsString();
+    const TResponseText records(response);
+    for (auto _ : state) {
+        qint64 sink = 0;
+        for (int i = 0; i < 60; ++i) {
+        const TRecordFields& f = records[i];
+        for (const char16_t* flag : {u"ID_DEMAND", u"SELF_DEMAND", u"BUYING", u"BUY_SELF", u"ALTER_DEMAND", u"OBSERVED_DEMAND",
+                                     u"BUY_COUNT", u"PR_CORRECT", u"NUM_LOT", u"NAME_GOOD", u"TYPE_CHOPPING", u"NAME_PASSABLE", u"CUTTING",
+                                     u"EXTRACT_DISTANCE", u"LOT_VALUE", u"VALUTA", u"DELIVERY_PERIOD", u"LOCATION", u"PRICE", u"TIME_LIFE"})
+            sink += f.HasField(flag);
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+}
+BENCHMARK(BM_TmpHasField)->Unit(benchmark::kMicrosecond);
+
+void BM_TmpIndexOf(benchmark::State& state)
+{
+    const soap::TSoapMessage reply = soap::ReadReply(SaleDemandsReply(60));
+    const QString response = reply.Part("Response")->AsString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(response.indexOf(QChar(0x1234)));
+    }
+}
+BENCHMARK(BM_TmpIndexOf)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -403,14 +403,22 @@ int StrToInt(const QString& text)
 
 bool TryStrToFloat(const QString& text, double& result)
 {
-    const QString t = text.trimmed();
-    // Only the plain form: sign, digits with one ".", an optional exponent.
+    return TryStrToFloat(QStringView(text), result);
+}
+
+bool TryStrToFloat(QStringView text, double& result)
+{
+    const QStringView t = text.trimmed();
+    // Only the plain form: sign, digits with one ".", an optional exponent. The characters
+    // are all ASCII, so they are copied for from_chars as they are checked.
     std::string s;
     s.reserve(size_t(t.size()));
     qsizetype i = 0;
-    auto at = [&](qsizetype k) { return k < t.size() ? t.at(k).unicode() : char16_t(0); };
-    if (at(i) == u'+' || at(i) == u'-')
-        s += char(t.at(i++).unicode());
+    auto at = [&](qsizetype k) { return k < t.size() ? t[k].unicode() : char16_t(0); };
+    if (at(i) == u'+')
+        ++i;   // from_chars takes no "+"
+    else if (at(i) == u'-')
+        s += char(t[i++].unicode());
     int mantissaDigits = 0;
     while (at(i) >= u'0' && at(i) <= u'9') {
         s += char(at(i++));
@@ -441,11 +449,8 @@ bool TryStrToFloat(const QString& text, double& result)
     }
     if (i != t.size())
         return false;
-    const char* begin = s.data();
-    if (*begin == '+')
-        ++begin; // from_chars takes no "+"
     double v = 0;
-    auto res = std::from_chars(begin, s.data() + s.size(), v);
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v))
         return false;
     result = v;
@@ -453,6 +458,11 @@ bool TryStrToFloat(const QString& text, double& result)
 }
 
 double StrToFloatDef(const QString& text, double def)
+{
+    return StrToFloatDef(QStringView(text), def);
+}
+
+double StrToFloatDef(QStringView text, double def)
 {
     double r = 0;
     return TryStrToFloat(text, r) ? r : def;
