@@ -140,7 +140,8 @@ inline const char16_t* FindSeparator(const char16_t* q, const char16_t* const e)
 {
 #if defined(__GNUC__)
     typedef unsigned short V __attribute__((vector_size(16)));
-    const V sep = V{} + Sep, end = V{} + End, equals = V{} + u'=';
+    auto splat = [](unsigned short c) { return V{c, c, c, c, c, c, c, c}; };
+    const V sep = splat(Sep), end = splat(End), equals = splat(u'=');
     while (e - q >= 8) {
         V v;
         memcpy(&v, q, sizeof v);
