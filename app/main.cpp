@@ -2,12 +2,16 @@
 // process's formats, loads the Russian texts of Qt's own buttons, runs the start-up of the
 // data module and, when it brought the main window up, the message loop.
 #include "client/UModule.h"
+#include "components/krxWorkerThread.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -46,8 +50,18 @@ int main(int argc, char** argv)
 
     // The data module outlives the message loop and frees the main window before the
     // application goes.
+    int result = 0;
     TClientDataModule dataModule;
-    if (!dataModule.DataModuleCreate())
-        return 0;
-    return app.exec();
+    if (dataModule.DataModuleCreate())
+        result = app.exec();
+
+    // A worker of an abandoned attempt may still wait on the network: its call is cut
+    // short and it gets a moment to end. One that does not (a signing that cannot be
+    // interrupted) must not keep a process without a window alive, nor be freed while it
+    // runs: the process ends at once.
+    if (!TWorkerThread::WaitForAll(TWorkerThread::ExitWaitMs)) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }

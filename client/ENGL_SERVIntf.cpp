@@ -2,9 +2,9 @@
 
 #include "soap/SoapClient.h"
 #include "soap/SoapErrors.h"
+#include "soap/SoapReads.h"
 
 #include <QRegularExpression>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -38,29 +38,16 @@ const TSoapNode& ReturnOf(const soap::TSoapMessage& reply, const QString& op)
     return *node;
 }
 
-void ReadText(const soap::TSoapMessage& reply, const QString& name, QString& value)
-{
-    if (const TSoapNode* node = reply.Part(name))
-        value = node->AsString();
-}
-
-void ReadInt(const soap::TSoapMessage& reply, const QString& name, int& value)
-{
-    const TSoapNode* node = reply.Part(name);
-    if (!node)
-        return;
-    const qint64 v = node->AsInt();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw ESOAPDomConvertError(QStringLiteral("The value of \"%1\" is out of range: %2").arg(name).arg(v));
-    value = int(v);
-}
+// Out-parameters the reply leaves out keep their value; integers are range-checked.
+using soap::ReadVarInt32;
+using soap::ReadVarText;
 
 // Reads return, then ErrMsg and ErrCode.
 bool Finish(const soap::TSoapMessage& reply, const QString& op, QString& ErrMsg, int& ErrCode)
 {
     const bool result = ReturnOf(reply, op).AsBool();
-    ReadText(reply, sErrMsg, ErrMsg);
-    ReadInt(reply, sErrCode, ErrCode);
+    ReadVarText(reply, sErrMsg, ErrMsg);
+    ReadVarInt32(reply, sErrCode, ErrCode);
     return result;
 }
 
@@ -78,7 +65,7 @@ bool TENGL_SERVRIO::CallS(const QString& op, QString& Response, QString& ErrMsg,
                               {TSoapNode::String(sResponse, Response), TSoapNode::String(sErrMsg, ErrMsg),
                                TSoapNode::Int(sErrCode, ErrCode)});
     const bool result = Finish(reply, op, ErrMsg, ErrCode);
-    ReadText(reply, sResponse, Response);
+    ReadVarText(reply, sResponse, Response);
     return result;
 }
 
@@ -97,7 +84,7 @@ bool TENGL_SERVRIO::CallRS(const QString& op, const QString& Request, QString& R
                               {TSoapNode::String(sRequest, Request), TSoapNode::String(sResponse, Response),
                                TSoapNode::String(sErrMsg, ErrMsg), TSoapNode::Int(sErrCode, ErrCode)});
     const bool result = Finish(reply, op, ErrMsg, ErrCode);
-    ReadText(reply, sResponse, Response);
+    ReadVarText(reply, sResponse, Response);
     return result;
 }
 
@@ -109,9 +96,9 @@ bool TENGL_SERVRIO::CallRSC(const QString& op, const QString& Request, QString& 
                                TSoapNode::Int(sAllCount, AllCount), TSoapNode::Int(sFindCount, FindCount),
                                TSoapNode::String(sErrMsg, ErrMsg), TSoapNode::Int(sErrCode, ErrCode)});
     const bool result = Finish(reply, op, ErrMsg, ErrCode);
-    ReadText(reply, sResponse, Response);
-    ReadInt(reply, sAllCount, AllCount);
-    ReadInt(reply, sFindCount, FindCount);
+    ReadVarText(reply, sResponse, Response);
+    ReadVarInt32(reply, sAllCount, AllCount);
+    ReadVarInt32(reply, sFindCount, FindCount);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "client/UMain.h"
 
+#include "client/UMainStaff.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
 #include "platform/Colors.h"
@@ -130,7 +131,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     }
     body->addWidget(pageControl, 1);
 
-    CreateStaffPanel(central);
+    panForMacler = new TStaffPanel(*this, Session, central);
     body->addWidget(panForMacler);
 
     lblCurrentState = NewLabel(QStringLiteral("lblCurrentState"), QStringLiteral("..."), this);
@@ -150,6 +151,26 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     tmCreateDeals = NewTimer(this, QStringLiteral("tmCreateDeals"), 3000, false);
     UpdateTimeDemandTimer = NewTimer(this, QStringLiteral("UpdateTimeDemandTimer"), 1000, true);
     TimerBtnBuyEnable = NewTimer(this, QStringLiteral("TimerBtnBuyEnable"), 1000, false, true);
+
+    WireAreas();
+}
+
+void TFMain::WireAreas()
+{
+    connect(CurTimer, &QTimer::timeout, this, &TFMain::CurTimerTimer);
+    connect(ServerInfoTimer, &QTimer::timeout, this, &TFMain::ServerInfoTimerTimer);
+    connect(SynchroTimer, &QTimer::timeout, this, &TFMain::SynchroTimerTimer);
+    connect(TimerGetPeriodState, &QTimer::timeout, this, &TFMain::TimerGetPeriodStateTimer);
+    connect(UpdateTimeDemandTimer, &QTimer::timeout, this, &TFMain::UpdateTimeDemandTimerTimer);
+    connect(pageControl, &QTabWidget::currentChanged, this, &TFMain::pageControlChange);
+
+    // The staff panel.
+    connect(tmCreateDeals, &QTimer::timeout, panForMacler, &TStaffPanel::tmCreateDealsTimer);
+    connect(panForMacler, &TStaffPanel::DealsFixed, this, [this] {
+        if (GetDealUnits() && Hooks.GetDealsList)
+            Hooks.GetDealsList();
+    });
+    // btnDelDeal's click and its enabling on the deals tab belong to the deals area.
 }
 
 TFMain::~TFMain() = default;
@@ -222,114 +243,44 @@ void TFMain::CreateHeader(QWidget* parent)
     btnMinimize->hide();
     connect(RzPanel2, &TPanelButton::clicked, this, &QWidget::close);
     connect(btnMinimize, &TPanelButton::clicked, this, &QWidget::showMinimized);
-}
 
-void TFMain::CreateStaffPanel(QWidget* parent)
-{
-    using H = TPanelButton::THighlight;
-    panForMacler = new QFrame(parent);
-    panForMacler->setObjectName(QStringLiteral("panForMacler"));
-    panForMacler->setFixedWidth(272);
-    panForMacler->setStyleSheet(
-        QStringLiteral("QFrame#panForMacler { background: %1; border-radius: 6px; }"
-                       "QGroupBox { color: white; font-weight: bold; border: 1px solid %2; border-radius: 5px;"
-                       " margin-top: 9px; padding-top: 6px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
-                       "QLabel { color: white; }")
-            .arg(Css(0x696969), Css(0x909090)));
-    auto* v = new QVBoxLayout(panForMacler);
-    v->setContentsMargins(8, 0, 8, 10);
-    v->setSpacing(8);
-
-    lbMacler = NewLabel(QStringLiteral("lbMacler"), QStringLiteral("М а к л е р"), panForMacler);
-    QFont heading = font();
-    heading.setPointSize(12);
-    heading.setBold(true);
-    lbMacler->setFont(heading);
-    lbMacler->setAlignment(Qt::AlignCenter);
-    lbMacler->setMinimumHeight(34);
-    lbMacler->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-bottom-left-radius: 5px;"
-                                           " border-bottom-right-radius: 5px; }")
-                                .arg(Css(0x73D8F9), Css(0x363636)));
-    v->addWidget(lbMacler);
-
-    auto* periodButtons = new QHBoxLayout;
-    periodButtons->setSpacing(6);
-    btnStartPeriod = NewButton(QStringLiteral("btnStartPeriod"), QStringLiteral("Старт"), H::Amber, panForMacler);
-    btnPausePeriod = NewButton(QStringLiteral("btnPausePeriod"), QStringLiteral("Пауза"), H::Amber, panForMacler);
-    btnStopPeriod = NewButton(QStringLiteral("btnStopPeriod"), QStringLiteral("Стоп"), H::Amber, panForMacler);
-    periodButtons->addWidget(btnStartPeriod);
-    periodButtons->addWidget(btnPausePeriod);
-    periodButtons->addWidget(btnStopPeriod);
-    v->addLayout(periodButtons);
-    btnDelDeal = NewButton(QStringLiteral("btnDelDeal"), QStringLiteral("Снять сделку"), H::Amber, panForMacler);
-    btnFixDeals = NewButton(QStringLiteral("btnFixDeals"), QStringLiteral("Зафиксировать сделки"), H::Amber, panForMacler);
-    v->addWidget(btnDelDeal);
-    v->addWidget(btnFixDeals);
-
-    gbPeriod = new QGroupBox(QStringLiteral("Период"), panForMacler);
-    gbPeriod->setObjectName(QStringLiteral("gbPeriod"));
-    auto* pg = new QGridLayout(gbPeriod);
-    pg->setContentsMargins(8, 8, 8, 8);
-    pg->setVerticalSpacing(6);
-    cbPeriods = new QComboBox(gbPeriod);
-    cbPeriods->setObjectName(QStringLiteral("cbPeriods"));
-    pg->addWidget(cbPeriods, 0, 0, 1, 2);
-    pg->addWidget(NewLabel(QStringLiteral("lbLengthCaption"), QStringLiteral("Продолжительность периода"), gbPeriod), 1, 0, 1, 2);
-    dtpLengthPerodTime = new QTimeEdit(gbPeriod);
-    dtpLengthPerodTime->setObjectName(QStringLiteral("dtpLengthPerodTime"));
-    dtpLengthPerodTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    dtpLengthPerodTime->setTime(QTime(0, 15, 0));
-    pg->addWidget(dtpLengthPerodTime, 2, 0);
-    lbLengthPeriodTime = NewLabel(QStringLiteral("lbLengthPeriodTime"), QString(), gbPeriod);
-    lbLengthPeriodTime->setAlignment(Qt::AlignCenter);
-    pg->addWidget(lbLengthPeriodTime, 2, 1);
-    btnSetPeriod = NewButton(QStringLiteral("btnSetPeriod"), QStringLiteral("Изменить"), H::Amber, gbPeriod);
-    pg->addWidget(btnSetPeriod, 3, 0, 1, 2);
-    v->addWidget(gbPeriod);
-
-    gbTradeTime = new QGroupBox(QStringLiteral("Время подачи заявок"), panForMacler);
-    gbTradeTime->setObjectName(QStringLiteral("gbTradeTime"));
-    auto* tg = new QHBoxLayout(gbTradeTime);
-    tg->setContentsMargins(8, 8, 8, 8);
-    dtTradeTime = new QTimeEdit(gbTradeTime);
-    dtTradeTime->setObjectName(QStringLiteral("dtTradeTime"));
-    dtTradeTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    tg->addWidget(dtTradeTime, 1);
-    btnSetTradeTime = NewButton(QStringLiteral("btnSetTradeTime"), QStringLiteral("Изменить"), H::Grey, gbTradeTime, true);
-    tg->addWidget(btnSetTradeTime, 1);
-    v->addWidget(gbTradeTime);
-
-    gbPriceStep = new QGroupBox(QStringLiteral("Шаг цены"), panForMacler);
-    gbPriceStep->setObjectName(QStringLiteral("gbPriceStep"));
-    auto* sg = new QHBoxLayout(gbPriceStep);
-    sg->setContentsMargins(8, 8, 8, 8);
-    sePriceStep = new QDoubleSpinBox(gbPriceStep);
-    sePriceStep->setObjectName(QStringLiteral("sePriceStep"));
-    sePriceStep->setDecimals(2);
-    sePriceStep->setRange(0, 100);
-    sePriceStep->setSingleStep(0.01);
-    sg->addWidget(sePriceStep, 1);
-    btnSetPriceStep = NewButton(QStringLiteral("btnSetPriceStep"), QStringLiteral("Изменить"), H::Grey, gbPriceStep, true);
-    sg->addWidget(btnSetPriceStep, 1);
-    v->addWidget(gbPriceStep);
-
-    pnAllowEdit = NewButton(QStringLiteral("pnAllowEdit"), QStringLiteral("Разрешить редактирование"), H::Amber, panForMacler);
-    pnAllowEdit->hide();
-    v->addWidget(pnAllowEdit);
-    v->addStretch(1);
-    pnActSession = NewButton(QStringLiteral("pnActSession"), QStringLiteral("Активировать сессию"), H::Amber, panForMacler);
-    pnCloseSession = NewButton(QStringLiteral("pnCloseSession"), QStringLiteral("Завершить сессию"), H::Amber, panForMacler);
-    pnActSession->setMinimumHeight(30);
-    pnCloseSession->setMinimumHeight(30);
-    v->addWidget(pnActSession);
-    v->addWidget(pnCloseSession);
-
-    connect(pnActSession, &TPanelButton::clicked, this, &TFMain::pnActSessionClick);
-    connect(pnCloseSession, &TPanelButton::clicked, this, &TFMain::pnCloseSessionClick);
-    // The user's choice only; the loaders run the handler themselves.
-    connect(cbPeriods, &QComboBox::activated, this, [this] { cbPeriodsChange(); });
-    panForMacler->hide();
+    // The period, its state and remaining time, the exchange clock and the selected lot, at
+    // the right of the header.
+    auto* row = new QHBoxLayout(panHeader);
+    row->setContentsMargins(0, 6, 18, 9);
+    row->addStretch(1);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(2);
+    row->addLayout(grid);
+    QFont big = font();
+    big.setPointSize(14);
+    big.setBold(true);
+    const QString white = QStringLiteral("color: white; background: transparent;");
+    lbNamePeriod = NewLabel(QStringLiteral("lbNamePeriod"), QString(), panHeader);
+    lbNamePeriod->setFont(caption);
+    lbNamePeriod->setStyleSheet(amber);
+    lbPeriodState = NewLabel(QStringLiteral("lbPeriodState"), QString(), panHeader);
+    lbPeriodState->setFont(role);
+    lbPeriodState->setStyleSheet(white);
+    lbRemaindTime = NewLabel(QStringLiteral("lbRemaindTime"), QString(), panHeader);
+    lbRemaindTime->setFont(big);
+    lbRemaindTime->setStyleSheet(amber);
+    lbExchangeTime = NewLabel(QStringLiteral("lbExchangeTime"), QString(), panHeader);
+    lbExchangeTime->setFont(big);
+    lbExchangeTime->setStyleSheet(white);
+    lbCurLot = NewLabel(QStringLiteral("lbCurLot"), QString(), panHeader);
+    lbCurLot->setFont(caption);
+    lbCurLot->setStyleSheet(light);
+    lbCurLotTime = NewLabel(QStringLiteral("lbCurLotTime"), QString(), panHeader);
+    lbCurLotTime->setFont(role);
+    lbCurLotTime->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(0xFF0000)));
+    grid->addWidget(lbNamePeriod, 0, 0);
+    grid->addWidget(lbPeriodState, 1, 0);
+    grid->addWidget(lbRemaindTime, 2, 0);
+    grid->addWidget(lbCurLot, 0, 1);
+    grid->addWidget(lbCurLotTime, 1, 1);
+    grid->addWidget(lbExchangeTime, 2, 1);
 }
 
 void TFMain::CreateReferenceCombos()
@@ -353,16 +304,16 @@ void TFMain::CreateReferenceCombos()
 void TFMain::FormCreate()
 {
     // The Russian keyboard layout needs nothing on this platform.
-    strPriceStep = QStringLiteral("0");
-    ExchangeTimeAtSync = 0;
-    LocalTimeAtSync = 0;
+    Session.strPriceStep = QStringLiteral("0");
+    Session.ExchangeTimeAtSync = 0;
+    Session.LocalTimeAtSync = 0;
     // Both tick one second after creation, then at their own pace.
     SynchroTimer->setInterval(1000);
     ServerInfoTimer->setInterval(1000);
     FClients.clear();
     FCuttingFields.clear();
     FGoodCuttingDetail.clear();
-    FatalStop = false;
+    Session.FatalStop = false;
     GetVatRates();
 }
 
@@ -427,7 +378,7 @@ bool TFMain::InitializeComponents()
     for (const TList& list : lists) {
         if ((this->*list.Load)())
             continue;
-        FatalStop = true;
+        Session.FatalStop = true;
         StopTimers(true);
         MessageBox(*list.Failure, QStringLiteral("Varnelgrove"), mtInformation, mbOK, mbOK, this);
         return false;
@@ -445,15 +396,15 @@ void TFMain::CreateFrames()
 
 bool TFMain::FormClose()
 {
-    if (LastStatePeriodType == 4 && CurPeriodState == 4 && (UserRole == 3 || UserRole == 4)) {
+    if (Session.LastStatePeriodType == 4 && Session.CurPeriodState == 4 && (Session.UserRole == 3 || Session.UserRole == 4)) {
         // After the last period the staff close the session instead.
-        pnCloseSessionClick();
-        return SessionStage == 25;
+        panForMacler->pnCloseSessionClick();
+        return Session.SessionStage == 25;
     }
     if (MessageBox(QStringLiteral("Завершить программу?"), QStringLiteral("Завершение работы"), mtConfirmation, mbYesNo,
                    mbYes, this) != mrYes)
         return false;
-    if ((UserRole == 5 || UserRole == 6) && TraderSide == 2)
+    if ((Session.UserRole == 5 || Session.UserRole == 6) && Session.TraderSide == 2)
         ResetInterface();
     return true;
 }

@@ -3,6 +3,7 @@
 // demands, deals, traders, deposits and messages, the staff panel, the status line, the
 // session and period state with its timers, and the reference lists of the session.
 #include "client/ENGL_SERVRecords.h"
+#include "client/SessionContext.h"
 #include "platform/DateTime.h"
 
 #include <QMainWindow>
@@ -24,6 +25,8 @@ class QTabWidget;
 class QTimer;
 class QTimeEdit;
 class TPanelButton;
+class TStaffPanel;
+struct TViewState;
 
 class TFMain : public QMainWindow {
     Q_OBJECT
@@ -32,48 +35,8 @@ public:
     explicit TFMain(QWidget* parent = nullptr);
     ~TFMain() override;
 
-    // ---- session and period state
-    int SectionId = -1;         // sent as ID_SECTION; 2 after the login
-    int SessionId = -1;         // sent as ID_SESSION
-    int MarketTypeId = 1;       // sent as ID_TYPE_MARKET
-    QString SessionName;
-    int TraderSide = 2;         // 1 buyer, 2 seller
-    int UserRole = 0;
-    QString AccountKey;         // the session key; travels only in TAuthHeader
-    int SessionStage = 14;      // 14 waiting, 15 active, 20 ended, 25 closed (30 polled like 14)
-    int CurPeriodType = -1;
-    int CurPeriodState = 0;     // 0 not active, 1 stopped, 2 paused, 3 running, 4 ended
-    int LastStatePeriodType = 1;
-    int StartupStep = 0;        // 2 session chosen, 3 period types loaded, 4 period state loaded
-    bool FatalStop = false;     // polling stopped for good
-    // The last period-state read stopped the polling because the session is not activated
-    // for this user or has ended (its message was shown). A read that merely brought no
-    // change also returns false, and the start-up must not end on that.
-    bool PeriodStateStopped = false;
-    bool PeriodEdited = false;
-    bool EditDemandChanged = false;
-    bool BuyDemandChanged = false;
-    bool Demand3Changed = false;
-    int PageSize = 20;
-    int SaleFirstRow = 1;
-    int SelfFirstRow = 1;
-    int DealFirstRow = 1;
-    int TraderFirstRow = 1;
-    QList<int> PeriodIds;
-    QStringList PeriodLengths;
-    QString PeriodLengthText;
-    QString RemainingTimeText;
-    bool ClockSynchronized = false;
-    TDateTime ExchangeTimeAtSync = 0;
-    TDateTime LocalTimeAtSync = 0;
-    TDateTime ClockOffset = 0;
-
-    // Set by the poll. arrRequestFrequency is indexed by period type 1 to 4.
-    int arrRequestFrequency[5] = {15, 15, 15, 15, 15};
-    int bCanEditFirstPeriod = 1;
-    int bAccessCorrection = 1;
-    int iIsNeedControlDeposit = 0;
-    QString strPriceStep = QStringLiteral("0");
+    // The session and period state; the areas read it by reference.
+    TSessionContext Session;
 
     // Pairs ID_CLIENT, NAME_CLIENT; quadruples STAT_GROUP, FIELD_NAME, FIELD_CAPTION,
     // FIELD_RESPONSE; the goods of the last loaded record.
@@ -101,27 +64,16 @@ public:
     QWidget* tsDeposit;
     QWidget* tsMessages;
 
-    QFrame* panForMacler;
-    QLabel* lbMacler;
-    TPanelButton* btnStartPeriod;
-    TPanelButton* btnPausePeriod;
-    TPanelButton* btnStopPeriod;
-    TPanelButton* btnDelDeal;
-    TPanelButton* btnFixDeals;
-    QGroupBox* gbPeriod;
-    QComboBox* cbPeriods;
-    QTimeEdit* dtpLengthPerodTime;
-    QLabel* lbLengthPeriodTime;
-    TPanelButton* btnSetPeriod;
-    QGroupBox* gbTradeTime;
-    QTimeEdit* dtTradeTime;
-    TPanelButton* btnSetTradeTime;
-    QGroupBox* gbPriceStep;
-    QDoubleSpinBox* sePriceStep;
-    TPanelButton* btnSetPriceStep;
-    TPanelButton* pnAllowEdit;
-    TPanelButton* pnActSession;
-    TPanelButton* pnCloseSession;
+    // The period, state, remaining time and clock of the header.
+    QLabel* lbNamePeriod;
+    QLabel* lbPeriodState;
+    QLabel* lbRemaindTime;
+    QLabel* lbExchangeTime;
+    QLabel* lbCurLot;
+    QLabel* lbCurLotTime;
+
+    // The staff panel; it exists, hidden, for every role.
+    TStaffPanel* panForMacler;
 
     // The combos the reference lists fill; the panels that show them place them.
     QComboBox* cbDealsCurrency;
@@ -191,15 +143,59 @@ public:
     void ResetInterface();
     void ApplySessionStage(int stage);
     void SetSessionForTrader();
+    // Computes the view and hands each area its share.
     void SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab);
+    // The view's share of the window itself: tabs, role captions.
+    void ApplyView(const TViewState& view);
+
+    // ---- timers
+    void ServerInfoTimerTimer();
+    void TimerGetPeriodStateTimer();
+    void SynchroTimerTimer();
+    void CurTimerTimer();
+    void UpdateTimeDemandTimerTimer();
+    void pageControlChange(int index);
+    // The tab's own timers and buttons: the lot countdown on the first tab only, btnDelDeal
+    // on the deals tab only (for a user's change and the view's alike).
+    void ApplyTabTimers(int index);
+    // Step 7 of the poll: the visible tab's list emptied before the start-up ends, reloaded
+    // after.
+    void ReloadVisibleTab();
+    // The first page of sale demands.
     void GetSaleDemands(bool AUpdate);
 
-    // ---- staff controls of the session
-    void cbPeriodsChange();
-    void pnActSessionClick();
-    void pnCloseSessionClick();
-    void SetSessionStage(int iSessionStage);
-    void SetPeriodState(int period_state);
+    // ---- the header, as the poll and the staff panel write it
+    // The stopped period: status line, "00:00:00" remaining, "ОСТАНОВЛЕН".
+    void ShowPeriodStopped();
+    void ShowPeriodName(const QString& name);
+    // The remaining time shown, in seconds (0 when it is no time).
+    int RemainingSeconds() const;
+
+    // Calls into areas of the window. The wiring function fills them; an empty hook is an
+    // area that is not there yet.
+    struct TAreaHooks {
+        // The visible tab's list emptied while the start-up runs (by tab index 0 to 3).
+        std::function<void()> ClearDemandsGrid, ClearSelfDemandsGrid, ClearDealsGrid, ClearTradersGrid;
+        // The visible tab's list reloaded by the poll.
+        std::function<void(bool AUpdate)> GetSaleDemands, GetSelfDemandsList;
+        std::function<void()> GetDealsList, GetTradersList;
+        std::function<void(int iIsNeedControlDeposit)> GetFirmsDeposit;
+        std::function<void()> ReloadMessages;   // GetAllTradersMsg(False), GetMessages, GetTemplates for role 4
+        // A new period type: the sale list's first page (page label, previous and next buttons).
+        std::function<void()> ShowFirstSalePage;
+        // EDIT_SIGN and the period type for the traders tab's buttons.
+        std::function<void(int editSign, int periodType)> ShowEditSign;
+        // One second of the lot countdown in the sale list (the period runs).
+        std::function<void()> CountDownLots;
+        // The selected sale demand's lot and time; false when no data row is selected.
+        std::function<bool(QString& lot, QString& time, bool& ownPurchase)> SelectedLot;
+        // The messages frame's last message id (0 while there is none).
+        std::function<int()> LastMessageId;
+        // tsDemands3 became the visible tab (its memos take the panel's width).
+        std::function<void()> Demands3Shown;
+        // The view's share of areas other than the staff panel and the window.
+        std::function<void(const TViewState&)> ApplyView;
+    } Hooks;
 
     // ---- reference lists
     // exceptionShown (when given): set when the failure was an exception that ShowException
@@ -236,7 +232,8 @@ protected:
 
 private:
     void CreateHeader(QWidget* parent);
-    void CreateStaffPanel(QWidget* parent);
+    // Every link between the areas of the window, in one place.
+    void WireAreas();
     void CreateReferenceCombos();
 };
 

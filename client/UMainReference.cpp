@@ -20,7 +20,7 @@ TRequestText SessionRequest(int sessionId)
 
 bool TFMain::GetCurrencyList(bool* exceptionShown)
 {
-    const QString request = SessionRequest(SessionId).Text(TRequestEnd::None);
+    const QString request = SessionRequest(Session.SessionId).Text(TRequestEnd::None);
     QString response;
     TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
@@ -38,7 +38,7 @@ bool TFMain::GetCurrencyList(bool* exceptionShown)
 
 bool TFMain::GetDeliveryTerms()
 {
-    const QString request = SessionRequest(SessionId).Text();
+    const QString request = SessionRequest(Session.SessionId).Text();
     QString response;
     TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
@@ -53,11 +53,11 @@ bool TFMain::GetDeliveryTerms()
 
 void TFMain::GetClientBranches()
 {
-    if (SessionId < 0) {
+    if (Session.SessionId < 0) {
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = SessionRequest(SessionId).AddInt(QStringLiteral("ID_NAPRAV"), TraderSide).Text();
+    const QString request = SessionRequest(Session.SessionId).AddInt(QStringLiteral("ID_NAPRAV"), Session.TraderSide).Text();
     QString response;
     if (CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetBranchesList(request, response, errMsg, errCode);
@@ -67,11 +67,11 @@ void TFMain::GetClientBranches()
 
 void TFMain::GetBuyerClients()
 {
-    if (SessionId < 0) {
+    if (Session.SessionId < 0) {
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = SessionRequest(SessionId).AddInt(QStringLiteral("ID_NAPRAV"), TraderSide).Text();
+    const QString request = SessionRequest(Session.SessionId).AddInt(QStringLiteral("ID_NAPRAV"), Session.TraderSide).Text();
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetBuyerClients(request, response, errMsg, errCode);
@@ -85,7 +85,7 @@ void TFMain::GetBuyerClients()
     for (int i = 0; i < records.Count(); ++i) {
         const QString name = records[i].Field(u"NAME_CLIENT");
         FClients << records[i].Field(u"ID_CLIENT") << name;
-        if (TraderSide != 1) {
+        if (Session.TraderSide != 1) {
             cbBuyClientCode->addItem(name);
         } else {
             cbEditClientCode->addItem(name);
@@ -156,7 +156,7 @@ bool TFMain::GetDealUnits()
     if (cbDealsUnit->view()->isVisible())
         return true;
     const QString remembered = cbDealsUnit->currentText();
-    const QString request = SessionRequest(SessionId)
+    const QString request = SessionRequest(Session.SessionId)
                                 .AddInt(QStringLiteral("SELF_DEAL"), SelectedComboId(cbDealFilter))
                                 .Text(TRequestEnd::EachItem);
     QString response;

@@ -3,7 +3,10 @@
 #include "client/UMain.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/UMainStaff.h"
 #include "client/UModule.h"
+#include "client/ViewByRolePeriod.h"
+#include "platform/Colors.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
@@ -11,23 +14,43 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QTabBar>
 #include <QTimer>
 
-namespace {
+#include <algorithm>
+#include <climits>
 
-void Enable(std::initializer_list<QWidget*> controls, bool on)
-{
-    for (QWidget* w : controls)
-        w->setEnabled(on);
-}
+namespace {
 
 void StartIfStopped(QTimer* timer)
 {
     if (!timer->isActive())
         timer->start();
 }
+
+// The interval is set only when it changes: a new interval restarts a running timer.
+void SetIntervalIfChanged(QTimer* timer, int msec)
+{
+    if (timer->interval() != msec)
+        timer->setInterval(msec);
+}
+
+// "h:mm:ss" with a "0" in front, as the labels show times.
+QString PadTime(const QString& text)
+{
+    return text.size() < 8 ? QStringLiteral("0") + text : text;
+}
+
+// A number of seconds as "hh:mm:ss" (within a day).
+QString SecondsText(int seconds)
+{
+    return TimeText(QTime(0, 0).addSecs(seconds));
+}
+
+const char* const StateNames[] = {"НЕ АКТИВЕН", "ОСТАНОВЛЕН", "ПАУЗА", "АКТИВЕН", "ЗАВЕРШЕН"};
 
 } // namespace
 
@@ -42,7 +65,7 @@ IENGL_SERV& TFMain::Service()
 {
     IENGL_SERV& service = GetService();
     TAuthHeader header;
-    header.Account = AccountKey;
+    header.Account = Session.AccountKey;
     service.SOAPHeaders().Send(header);
     return service;
 }
@@ -69,16 +92,16 @@ bool TFMain::CallService(const TServiceCall& call, TOnException onException, TCa
 
 void TFMain::GetPeriods()
 {
-    if (PeriodEdited)
+    if (Session.PeriodEdited)
         return;
-    if (SectionId < 0) {
+    if (Session.SectionId < 0) {
         ShowStatus(QStringLiteral("Не выбрана секция"));
         return;
     }
     const QString request = TRequestText()
-                                .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                .AddInt(QStringLiteral("ID_SESSION"), SessionId)
-                                .AddInt(QStringLiteral("ID_TYPE_MARKET"), MarketTypeId)
+                                .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
+                                .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
+                                .AddInt(QStringLiteral("ID_TYPE_MARKET"), Session.MarketTypeId)
                                 .Text();
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
@@ -87,29 +110,30 @@ void TFMain::GetPeriods()
         return;
     const TResponseText records(response);
     if (records.Count() > 0) {
-        cbPeriods->clear();
-        PeriodIds.clear();
-        PeriodLengths.clear();
+        QStringList names;
+        Session.PeriodIds.clear();
+        Session.PeriodLengths.clear();
         for (int i = 0; i < records.Count(); ++i) {
-            PeriodIds.append(records[i].IntField(u"ID_TYPE_PERIOD", -1));
-            cbPeriods->addItem(records[i].Field(u"NAME_TYPE_PERIOD"));
-            PeriodLengths.append(records[i].TimeField(u"TIME_PERIOD"));
+            Session.PeriodIds.append(records[i].IntField(u"ID_TYPE_PERIOD", -1));
+            names.append(records[i].Field(u"NAME_TYPE_PERIOD"));
+            Session.PeriodLengths.append(records[i].TimeField(u"TIME_PERIOD"));
         }
+        panForMacler->SetPeriodNames(names);
     }
-    if (cbPeriods->count() > 0) {
-        cbPeriods->setCurrentIndex(0);
-        cbPeriodsChange();
+    if (panForMacler->cbPeriods->count() > 0) {
+        panForMacler->SelectPeriod(0);
+        panForMacler->cbPeriodsChange();
     }
-    StartupStep = 3;
+    Session.StartupStep = 3;
 }
 
 void TFMain::GetSalerBuyer()
 {
-    if (SessionId < 0) {
+    if (Session.SessionId < 0) {
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), SessionId).Text();
+    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), Session.SessionId).Text();
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetSalerBuyerState(request, response, errMsg, errCode);
@@ -119,9 +143,12 @@ void TFMain::GetSalerBuyer()
     if (records.Count() == 0)
         return;
     const TRecordFields& r = records[0];
-    TraderSide = r.IntField(u"BUYER_STATE", 2) == 1 ? 1 : 2;
-    for (int type = 1; type <= 4; ++type)
-        arrRequestFrequency[type] = r.IntField(QString(QStringLiteral("PERIOD%1")).arg(type), 15);
+    Session.TraderSide = r.IntField(u"BUYER_STATE", 2) == 1 ? 1 : 2;
+    for (int type = 1; type <= 4; ++type) {
+        const int seconds = r.IntField(QString(QStringLiteral("PERIOD%1")).arg(type), 15);
+        // Below a second, or beyond what the timer's milliseconds hold, it is no frequency.
+        Session.arrRequestFrequency[type] = seconds >= 1 && seconds <= INT_MAX / 1000 ? seconds : 15;
+    }
 }
 
 int TFMain::GetSessionStage(int& iCanLogin, QString& strErrMsg)
@@ -130,8 +157,8 @@ int TFMain::GetSessionStage(int& iCanLogin, QString& strErrMsg)
     int errCode = 0;
     try {
         const QString request = TRequestText()
-                                    .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                    .AddInt(QStringLiteral("ID_SESSION"), SessionId)
+                                    .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
+                                    .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
                                     .Text();
         Service().GetSessionStage(request, response, errMsg, errCode);
     } catch (const std::exception& e) {
@@ -145,17 +172,19 @@ int TFMain::GetSessionStage(int& iCanLogin, QString& strErrMsg)
 
 bool TFMain::GetCurPeriodState()
 {
-    if (PeriodEdited)
-        return true;
-    if (SectionId < 0) {
+    // While the staff member edits the period settings nothing is read; the view stays as
+    // it is (re-applying it would close the side panels and leave the tab at every tick).
+    if (Session.PeriodEdited)
+        return false;
+    if (Session.SectionId < 0) {
         ShowStatus(QStringLiteral("Не выбрана секция"));
         return false;
     }
     const QString request = TRequestText()
-                                .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                .AddInt(QStringLiteral("ID_SESSION"), SessionId)
-                                .AddInt(QStringLiteral("ID_MSG"), 0)   // the messages frame's last id
-                                .Text();
+                                .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
+                                .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
+                                .AddInt(QStringLiteral("ID_MSG"), Hooks.LastMessageId ? Hooks.LastMessageId() : 0)
+                                .Text(RequestEndOf(u"GetPeriodState"));
     QString response;
     // A failed read lets the start-up go on; once the window shows it changes nothing.
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
@@ -163,26 +192,39 @@ bool TFMain::GetCurPeriodState()
         }))
         return !isVisible();
 
-    PeriodStateStopped = false;
+    Session.PeriodStateStopped = false;
     const TRecordFields r = TResponseText::ReadSingle(response);
     const int type = r.IntField(u"ID_TYPE_PERIOD", -1);
     const int state = r.IntField(u"STATE_PERIOD", -1);
     const int stage = r.IntField(u"ID_SESSION_STAGE", -1);
-    PeriodLengthText = r.TimeField(u"LENGTH_PERIOD");
-    RemainingTimeText = r.TimeField(u"REMAIND_PERIOD");
+    Session.PeriodLengthText = r.TimeField(u"LENGTH_PERIOD");
+    Session.RemainingTimeText = r.TimeField(u"REMAIND_PERIOD");
+    const double priceStep = r.FloatField(u"PRICE_STEP", 0);
     const int signTime = r.IntField(u"SIGN_TIME", 0);
-    bCanEditFirstPeriod = r.IntField(u"EDIT_SIGN", 1);
-    bAccessCorrection = r.IntField(u"ACCESS_CORRECTION", 1);
-    iIsNeedControlDeposit = r.IntField(u"IS_NEED_CONTROL_DEPOSIT", 0);
+    const int countNewMsg = r.IntField(u"COUNT_NEW_MSG", 0);
+    Session.bCanEditFirstPeriod = r.IntField(u"EDIT_SIGN", 1);
+    Session.bAccessCorrection = r.IntField(u"ACCESS_CORRECTION", 1);
+    Session.iIsNeedControlDeposit = r.IntField(u"IS_NEED_CONTROL_DEPOSIT", 0);
 
-    // A type outside 1 to 4 keeps the interval the timer has.
-    if (type >= 1 && type <= 4)
-        ServerInfoTimer->setInterval(arrRequestFrequency[type] * 1000);
-    if (stage != SessionStage)
+    SetIntervalIfChanged(ServerInfoTimer, Session.PollInterval(type));
+    // A stage is applied once: the poll does not store it, and applying the stage 25 at
+    // every poll would send the stop again each time.
+    if (stage != Session.SessionStage && stage != Session.PolledSessionStage)
         ApplySessionStage(stage);
+    Session.PolledSessionStage = stage;
 
-    if (signTime == 1 && UserRole != 4) {
-        PeriodStateStopped = true;
+    if (Hooks.ShowEditSign)
+        Hooks.ShowEditSign(Session.bCanEditFirstPeriod, type);
+
+    // The operator's own price step is not overwritten once set.
+    if (!(Session.UserRole == 4 && Session.strPriceStep != u"0")) {
+        panForMacler->SetPriceStepFromPoll(priceStep);
+        Session.strPriceStep = panForMacler->PriceStepText();
+    }
+
+    if (signTime == 1 && Session.UserRole != 4) {
+        Session.PeriodStateStopped = true;
+        Session.PollingStopped = true;
         StopTimers(true);
         ResetInterface();
         MessageBox(QStringLiteral("Торговая сессия не активирована. Попробуйте подключиться позже"),
@@ -193,7 +235,8 @@ bool TFMain::GetCurPeriodState()
         StopTimers(false);
         StartIfStopped(TimerGetPeriodState);
     } else if (stage == 20) {
-        PeriodStateStopped = true;
+        Session.PeriodStateStopped = true;
+        Session.PollingStopped = true;
         StopTimers(true);
         ResetInterface();
         MessageBox(QStringLiteral("Торговая сессия завершена."), QStringLiteral("Varnelgrove"), mtInformation, mbOK,
@@ -203,18 +246,54 @@ bool TFMain::GetCurPeriodState()
         StartTimers();
     }
 
+    if (countNewMsg != 0 && pageControl->currentIndex() != 5) {
+        const int tab = pageControl->indexOf(tsMessages);
+        pageControl->setTabText(tab, QStringLiteral("Сообщения (%1)").arg(countNewMsg));
+        pageControl->tabBar()->setTabTextColor(tab, BGRToColor(0x0000FF));
+    }
+
+    // A type that names no loaded period shows no name and leaves the length alone.
+    const int typeIndex = type - 1;
+    if (typeIndex < 0 || typeIndex >= panForMacler->cbPeriods->count() || typeIndex >= Session.PeriodLengths.size()) {
+        lbNamePeriod->clear();
+    } else {
+        lbNamePeriod->setText(panForMacler->PeriodName(type));
+        panForMacler->SelectPeriod(typeIndex);
+        // Compared as times: "0:20:00" is "00:20:00".
+        const QTime reported = ParseTimeText(Session.PeriodLengthText);
+        if (reported.isValid() && reported != ParseTimeText(panForMacler->LengthPickerText())) {
+            Session.PeriodLengths[typeIndex] = TimeText(reported);
+            ShowStatus(QStringLiteral("Продолжительность периода автоматически изменена"));
+        }
+        panForMacler->SetLengthPicker(Session.PeriodLengths.at(typeIndex));
+    }
+
+    if (state >= 0 && state <= 4)
+        lbPeriodState->setText(QString::fromUtf8(StateNames[state]));
+    else
+        lbPeriodState->clear();
+
     bool result = false;
-    if (state != CurPeriodState) {
-        CurPeriodState = state;
-        LastStatePeriodType = type;
+    if (state != Session.CurPeriodState) {
+        Session.CurPeriodState = state;
+        Session.LastStatePeriodType = type;
         result = true;
     }
-    if (type >= 0 && type != CurPeriodType) {
-        SaleFirstRow = 1;
+    if (type >= 0 && type != Session.CurPeriodType) {
+        Session.SaleFirstRow = 1;
+        if (Hooks.ShowFirstSalePage)
+            Hooks.ShowFirstSalePage();
         result = true;
-        CurPeriodType = type;
+        Session.CurPeriodType = type;
+        if (panForMacler->cbPeriods->currentIndex() < 0)
+            panForMacler->SelectPeriod(type - 1);
     }
-    StartupStep = 4;
+
+    if (!Session.PeriodLengthText.isEmpty() && !panForMacler->isHidden())
+        panForMacler->lbLengthPeriodTime->setText(PadTime(Session.PeriodLengthText));
+    if (!Session.RemainingTimeText.isEmpty())
+        lbRemaindTime->setText(PadTime(Session.RemainingTimeText));
+    Session.StartupStep = 4;
     return result;
 }
 
@@ -229,10 +308,12 @@ void TFMain::StopTimers(bool bStopAll)
 
 void TFMain::StartTimers()
 {
+    // Only stopped timers start: start() would restart a running one and push its tick back.
     StartIfStopped(ServerInfoTimer);
     StartIfStopped(SynchroTimer);
     StartIfStopped(TimerGetPeriodState);
-    if (UserRole == 4 && (CurPeriodType == 2 || CurPeriodType == 4) && CurPeriodState == 3)
+    if (Session.UserRole == 4 && (Session.CurPeriodType == 2 || Session.CurPeriodType == 4) &&
+        Session.CurPeriodState == 3)
         StartIfStopped(tmCreateDeals);
 }
 
@@ -251,157 +332,274 @@ void TFMain::ApplySessionStage(int stage)
 {
     try {
         if (stage == 15) {
-            btnStartPeriod->setEnabled(true);
-            pnActSession->setEnabled(false);
-            pnCloseSession->setEnabled(true);
+            panForMacler->ApplySessionStageControls(15);
             StartTimers();
-            Enable({btnSetPeriod, btnSetTradeTime, btnStartPeriod, cbPeriods, dtTradeTime, dtpLengthPerodTime}, true);
-            Enable({btnPausePeriod, btnStopPeriod}, false);
         } else if (stage == 25) {
-            if (CurPeriodState != 4) {
-                SetPeriodState(1);
-                ShowStatus(QStringLiteral("Период остановлен"));
-            }
-            pnActSession->setEnabled(true);
-            pnCloseSession->setEnabled(false);
+            if (Session.CurPeriodState != 4 && panForMacler->SetPeriodState(1))
+                ShowPeriodStopped();
+            panForMacler->ApplySessionStageControls(25);
             StopTimers(false);
-            Enable({btnSetPeriod, btnSetTradeTime, btnStartPeriod, btnPausePeriod, btnStopPeriod, cbPeriods, dtTradeTime,
-                    dtpLengthPerodTime},
-                   false);
         }
     } catch (const std::exception& e) {
         ShowException(ExceptionText(e));
     }
 }
 
+void TFMain::ShowPeriodStopped()
+{
+    ShowStatus(QStringLiteral("Период остановлен"));
+    lbRemaindTime->setText(QStringLiteral("00:00:00"));
+    lbPeriodState->setText(QStringLiteral("ОСТАНОВЛЕН"));
+}
+
+void TFMain::ShowPeriodName(const QString& name)
+{
+    lbNamePeriod->setText(name);
+}
+
+int TFMain::RemainingSeconds() const
+{
+    const QTime t = ParseTimeText(lbRemaindTime->text());
+    return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : 0;
+}
+
 void TFMain::SetSessionForTrader()
 {
-    if (SessionId < 0) {
+    if (Session.SessionId < 0) {
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
     const QString request = TRequestText()
-                                .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                .AddInt(QStringLiteral("ID_SESSION"), SessionId)
-                                .Text();
+                                .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
+                                .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
+                                .Text(RequestEndOf(u"SetSessionForTrader"));
     QString response;   // not read
     CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.SetSessionForTrader(request, response, errMsg, errCode);
     });
 }
 
+// ---------------------------------------------------------------- the view
+
 void TFMain::SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab)
 {
-    // The part of the view the window has so far: the staff panel, the sheets and the role
-    // captions; the panels of the sheets follow it as they are added.
-    const bool staff = iCurRole == 3 || iCurRole == 4;
-    const bool trader = iCurRole == 5 || iCurRole == 6;
-    btnFixDeals->setEnabled(iCurPeriod >= 2 && staff && CurPeriodState == 2);
-    pnAllowEdit->setEnabled(staff && iCurPeriod == 1);
-    pageControl->setTabVisible(pageControl->indexOf(tsDemands), true);
-    pageControl->setTabVisible(pageControl->indexOf(tsTraders), staff || iCurRole == 10);
-    const bool period3Buyer = trader && iCurPeriod == 3 && TraderSide == 1;
-    pageControl->setTabVisible(pageControl->indexOf(tsDemands3), period3Buyer);
-    pageControl->setTabVisible(pageControl->indexOf(tsDeals), iCurPeriod != 1);
-    panForMacler->setVisible(staff);
-    pageControl->setCurrentIndex(period3Buyer && AChangeTab ? 1 : 0);
+    TViewInput in;
+    in.Role = iCurRole;
+    in.PeriodType = iCurPeriod;
+    in.PeriodState = Session.CurPeriodState;
+    in.SessionStage = Session.SessionStage;
+    in.TraderSide = Session.TraderSide;
+    in.ChangeTab = AChangeTab;
+    const TViewState view = ViewByRolePeriod(in);
+    if (Hooks.ApplyView)
+        Hooks.ApplyView(view);
+    ApplyView(view);
+    panForMacler->ApplyView(view);
+}
 
-    if (staff) {
-        const bool active = SessionStage == 15;
-        const bool running = CurPeriodState == 3;
-        cbPeriods->setEnabled(!running && CurPeriodState != 2 && active);
-        Enable({dtTradeTime, dtpLengthPerodTime, btnSetPeriod, btnSetTradeTime}, active);
-        btnStartPeriod->setEnabled(!running && active);
-        Enable({btnStopPeriod, btnPausePeriod}, running && active);
-        if (running && (iCurPeriod == 2 || iCurPeriod == 4))
-            StartIfStopped(tmCreateDeals);
-        else
-            tmCreateDeals->stop();
-    } else if (trader) {
-        if (TraderSide != 2)
-            lbCaptionBuyer->show();
-        else
-            lbCaptionSaler->show();
-    } else {
-        lbCaptionViewer->show();
+void TFMain::ApplyView(const TViewState& view)
+{
+    // A tab switch of the program's own is no user's change: it runs no poll.
+    {
+        const QSignalBlocker block(pageControl);
+        pageControl->setTabVisible(pageControl->indexOf(tsDemands), view.tsDemandsVisible);
+        pageControl->setTabVisible(pageControl->indexOf(tsTraders), view.tsTradersVisible);
+        pageControl->setTabVisible(pageControl->indexOf(tsDemands3), view.tsDemands3Visible);
+        pageControl->setTabVisible(pageControl->indexOf(tsDeals), view.tsDealsVisible);
+        pageControl->setCurrentIndex(view.ActiveTab);
     }
+    ApplyTabTimers(pageControl->currentIndex());
+    if (view.ShowCaptionBuyer)
+        lbCaptionBuyer->show();
+    if (view.ShowCaptionSaler)
+        lbCaptionSaler->show();
+    if (view.ShowCaptionViewer)
+        lbCaptionViewer->show();
 }
 
 void TFMain::GetSaleDemands(bool AUpdate)
 {
-    // The first page of sale demands is loaded by the sale-demand list once the sheet has it.
-    Q_UNUSED(AUpdate);
+    if (Hooks.GetSaleDemands)
+        Hooks.GetSaleDemands(AUpdate);
 }
 
-// ---------------------------------------------------------------- staff controls of the session
+// ---------------------------------------------------------------- timers
 
-void TFMain::cbPeriodsChange()
+void TFMain::ServerInfoTimerTimer()
 {
-    const int index = cbPeriods->currentIndex();
-    if (index < 0 || cbPeriods->currentText().isEmpty()) {
-        Enable({btnStartPeriod, btnPausePeriod, btnStopPeriod, dtpLengthPerodTime}, false);
+    if (Session.FatalStop) {
+        StopTimers(true);
         return;
     }
-    if (StartupStep >= 3)
-        PeriodEdited = true;
-    Enable({btnStartPeriod, btnPausePeriod, btnStopPeriod, dtpLengthPerodTime}, true);
-    const QTime length = index < PeriodLengths.size() ? QTime::fromString(PeriodLengths.at(index), QStringLiteral("HH:mm:ss"))
-                                                      : QTime();
-    dtpLengthPerodTime->setTime(length.isValid() ? length : QTime(0, 15, 0));
-}
-
-void TFMain::pnActSessionClick()
-{
-    if (MessageBox(QStringLiteral("Вы действительно хотите активировать сессию?"), QStringLiteral("Состояние сессии"),
-                   mtConfirmation, mbYesNo, mbYes, this) == mrYes)
-        SetSessionStage(15);
-}
-
-void TFMain::pnCloseSessionClick()
-{
-    if (MessageBox(QStringLiteral("Вы действительно хотите завершить сессию?"), QStringLiteral("Состояние сессии"),
-                   mtConfirmation, mbYesNo, mbYes, this) == mrYes)
-        SetSessionStage(25);
-}
-
-void TFMain::SetSessionStage(int iSessionStage)
-{
-    setCursor(Qt::WaitCursor);
+    // A detail load or a report is running: this tick is left out.
+    if (Session.PollHeld())
+        return;
     try {
-        QString errMsg;
-        int errCode = 0;
-        const QString request = TRequestText()
-                                    .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                    .AddInt(QStringLiteral("ID_SESSION"), SessionId)
-                                    .AddInt(QStringLiteral("ID_SESSION_STAGE"), iSessionStage)
-                                    .Text();
-        if (Service().SetSessionStage(request, errMsg, errCode)) {
-            SessionStage = iSessionStage;
-            ApplySessionStage(iSessionStage);
-        } else {
-            MessageBox(errMsg, QStringLiteral("Varnelgrove"), mtError, mbOK, mbOK, this);
+        if (ServerInfoTimer->interval() <= 1000)
+            ServerInfoTimer->setInterval(Session.PollInterval(Session.CurPeriodType));
+        StartIfStopped(TimerGetPeriodState);
+        ShowStatus(QString());
+        if (Session.StartupStep == 2)
+            GetPeriods();
+        if (Session.StartupStep >= 3 && GetCurPeriodState())
+            SetViewByRolePeriod(Session.UserRole, Session.CurPeriodType, true);
+        ReloadVisibleTab();
+    } catch (const std::exception& e) {
+        ShowStatus(ExceptionText(e));
+    }
+}
+
+void TFMain::ReloadVisibleTab()
+{
+    auto run = [](const std::function<void()>& hook) {
+        if (hook)
+            hook();
+    };
+    const int tab = pageControl->currentIndex();
+    if (Session.StartupStep < 4) {
+        switch (tab) {
+        case 0: run(Hooks.ClearDemandsGrid); break;
+        case 1: run(Hooks.ClearSelfDemandsGrid); break;
+        case 2: run(Hooks.ClearDealsGrid); break;
+        case 3: run(Hooks.ClearTradersGrid); break;
+        default: break;
         }
+        return;
+    }
+    switch (tab) {
+    case 0:
+        GetSaleDemands(true);
+        break;
+    case 1:
+        if (Hooks.GetSelfDemandsList)
+            Hooks.GetSelfDemandsList(true);
+        break;
+    case 2:
+        if (GetDealUnits()) {
+            panForMacler->btnDelDeal->setEnabled(true);
+            run(Hooks.GetDealsList);
+        } else {
+            panForMacler->btnDelDeal->setEnabled(false);
+            run(Hooks.ClearDealsGrid);
+        }
+        break;
+    case 3: run(Hooks.GetTradersList); break;
+    case 4:
+        if (Hooks.GetFirmsDeposit)
+            Hooks.GetFirmsDeposit(Session.iIsNeedControlDeposit);
+        break;
+    case 5: run(Hooks.ReloadMessages); break;
+    default: break;
+    }
+}
+
+void TFMain::TimerGetPeriodStateTimer()
+{
+    if (Session.FatalStop) {
+        StopTimers(true);
+        return;
+    }
+    try {
+        if (Session.SessionStage == 14 || Session.SessionStage == 30) {
+            int iCanLogin = 0;
+            QString strErrMsg;
+            if (GetSessionStage(iCanLogin, strErrMsg) == 15) {
+                // Stored before the box: ticks while it is open see the active session.
+                Session.SessionStage = 15;
+                ApplySessionStage(15);
+                if (Session.UserRole == 3 || Session.UserRole == 4)
+                    MessageBox(QStringLiteral("Сессия активирована"), QStringLiteral("Varnelgrove"), mtInformation, mbOK,
+                               mbOK, this);
+            }
+        }
+        if (Session.StartupStep >= 3 && GetCurPeriodState())
+            SetViewByRolePeriod(Session.UserRole, Session.CurPeriodType, true);
+    } catch (const std::exception& e) {
+        ShowStatus(ExceptionText(e));
+    }
+}
+
+void TFMain::SynchroTimerTimer()
+{
+    if (Session.FatalStop) {
+        StopTimers(true);
+        return;
+    }
+    // The first tick comes a second after creation, the others every five minutes.
+    if (SynchroTimer->interval() <= 300000)
+        SetIntervalIfChanged(SynchroTimer, 300000);
+    try {
+        const TDateTime exchange = Service().GetTime();
+        Session.ExchangeTimeAtSync = exchange;
+        Session.LocalTimeAtSync = Now();
+        Session.ClockOffset = Session.ExchangeTimeAtSync - Session.LocalTimeAtSync;
+        Session.ClockSynchronized = true;
     } catch (const std::exception& e) {
         ShowException(ExceptionText(e));
     }
-    unsetCursor();
 }
 
-void TFMain::SetPeriodState(int period_state)
+void TFMain::CurTimerTimer()
 {
-    try {
-        const int index = cbPeriods->currentIndex();
-        const int periodId = index >= 0 && index < PeriodIds.size() ? PeriodIds.at(index) : -1;
-        QString errMsg;
-        int errCode = 0;
-        const QString request = TRequestText()
-                                    .AddInt(QStringLiteral("ID_SECTION"), SectionId)
-                                    .AddInt(QStringLiteral("ID_SESSION"), SessionId)
-                                    .AddInt(QStringLiteral("ID_PERIOD"), periodId)
-                                    .AddInt(QStringLiteral("STATE"), period_state)
-                                    .Text();
-        Service().SetPeriodState(request, errMsg, errCode);
-    } catch (const std::exception& e) {
-        ShowException(ExceptionText(e));
+    if (Session.ClockSynchronized) {
+        TDateTime t = Now();
+        if (Session.ExchangeTimeAtSync != 0)
+            t += Session.ClockOffset;
+        const int seconds = int(TimeOf(t) * 86400.0 + 0.5) % 86400;
+        lbExchangeTime->setText(SecondsText(seconds));
+    }
+    if (Session.CurPeriodState != 2) {
+        const int left = std::max(0, RemainingSeconds() - 1);
+        lbRemaindTime->setText(SecondsText(left));
+        if (left == 0 && lbPeriodState->text().toUpper() == u"АКТИВЕН")
+            lbPeriodState->setText(QStringLiteral("ЗАВЕРШЕН"));
+    }
+}
+
+void TFMain::UpdateTimeDemandTimerTimer()
+{
+    if (pageControl->currentIndex() != 0) {
+        lbCurLot->clear();
+        lbCurLotTime->clear();
+        return;
+    }
+    if (Session.CurPeriodState == 3 && Hooks.CountDownLots)
+        Hooks.CountDownLots();
+    QString lot, time;
+    bool own = false;
+    if (Hooks.SelectedLot && Hooks.SelectedLot(lot, time, own)) {
+        lbCurLot->setText(lot);
+        lbCurLotTime->setText(time);
+        lbCurLotTime->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(BGRToColor(own ? 0x008000 : 0xFF0000).name()));
+    }
+}
+
+void TFMain::pageControlChange(int index)
+{
+    // The new tab loads at once; the next tick puts the type's interval back. A poll that
+    // the session's end or a refused activation stopped stays stopped.
+    if (ServerInfoTimer->isActive() && !Session.PollingStopped && !Session.FatalStop)
+        ServerInfoTimer->setInterval(150);
+    ApplyTabTimers(index);
+    if (index == 5) {
+        const int tab = pageControl->indexOf(tsMessages);
+        pageControl->setTabText(tab, QStringLiteral("Сообщения"));
+        pageControl->tabBar()->setTabTextColor(tab, BGRToColor(0xC0C0C0));
+    }
+    if (pageControl->widget(index) == tsDemands3 && Hooks.Demands3Shown)
+        Hooks.Demands3Shown();
+}
+
+void TFMain::ApplyTabTimers(int index)
+{
+    if (!panForMacler->isHidden())
+        panForMacler->btnDelDeal->setEnabled(index == 2);
+    if (index == 0) {
+        StartIfStopped(UpdateTimeDemandTimer);
+    } else {
+        UpdateTimeDemandTimer->stop();
+        lbCurLot->clear();
+        lbCurLotTime->clear();
     }
 }

@@ -38,11 +38,11 @@ void TFMain::ShowStatus(const QString& text)
 
 void TFMain::ShowException(const QString& strExMessage)
 {
-    const TExceptionMessage m = ChooseExceptionMessage(strExMessage, SessionStage, UserRole);
+    const TExceptionMessage m = ChooseExceptionMessage(strExMessage, Session.SessionStage, Session.UserRole);
     if (m.StopPolling) {
         // Before the box: ticks that run while it is open must not poll again.
         StopTimers(true);
-        FatalStop = true;
+        Session.FatalStop = true;
     }
     if (!ClientDataModule)
         new TClientDataModule(QCoreApplication::instance());

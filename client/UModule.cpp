@@ -1,6 +1,7 @@
 #include "client/UModule.h"
 
 #include "client/UMain.h"
+#include "client/UMainStaff.h"
 #include "client/UMisc.h"
 #include "client/USessions.h"
 #include "components/VGUpdate.h"
@@ -183,9 +184,9 @@ bool TClientDataModule::RunStartup()
 
     FMain = new TFMain;
     TFMain& main = *FMain;
-    main.UserRole = role;
-    main.AccountKey = login.SessionKey();
-    main.SectionId = 2;
+    main.Session.UserRole = role;
+    main.Session.AccountKey = login.SessionKey();
+    main.Session.SectionId = 2;
     main.FormCreate();
 
     {
@@ -207,7 +208,7 @@ bool TClientDataModule::RunStartup()
 
     int iCanLogin = 0;
     QString strErrMsg;
-    main.SessionStage = main.GetSessionStage(iCanLogin, strErrMsg);
+    main.Session.SessionStage = main.GetSessionStage(iCanLogin, strErrMsg);
     if (iCanLogin != 0) {
         main.ResetInterface();
         main.StopTimers(true);
@@ -216,25 +217,19 @@ bool TClientDataModule::RunStartup()
     }
 
     if (role != 4) {
-        if (main.SessionStage == 20) {
+        if (main.Session.SessionStage == 20) {
             main.StopTimers(true);
             main.ResetInterface();
             Inform(QStringLiteral("Торговая сессия завершена"));
             return EndStartup();
         }
-        if (main.SessionStage == 25) {
+        if (main.Session.SessionStage == 25) {
             main.StopTimers(false);
             main.TimerGetPeriodState->start();
         }
-    } else if (main.SessionStage == 15) {
-        main.pnActSession->setEnabled(false);
-        main.pnCloseSession->setEnabled(true);
-    } else if (main.SessionStage == 25) {
-        main.pnActSession->setEnabled(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{main.pnCloseSession, main.btnSetPeriod, main.btnSetTradeTime,
-                                                          main.btnStartPeriod, main.btnPausePeriod, main.btnStopPeriod,
-                                                          main.cbPeriods, main.dtTradeTime, main.dtpLengthPerodTime})
-            w->setEnabled(false);
+    } else {
+        // The operator's panel follows an active or closed session.
+        main.panForMacler->ApplySessionStageControls(main.Session.SessionStage);
     }
 
     main.SetSessionForTrader();
@@ -248,16 +243,16 @@ bool TClientDataModule::RunStartup()
         return EndStartup();
     }
 
-    main.lbSessionName->setText(main.lbSessionName->text() + main.SessionName);
+    main.lbSessionName->setText(main.lbSessionName->text() + main.Session.SessionName);
     main.lbSessionName->adjustSize();
     main.lbSessionName->move(main.lbSessionName->x(), 30);
     main.lbSessionName->show();
 
-    main.StartupStep = 2;
+    main.Session.StartupStep = 2;
     main.GetPeriods();
     // False also means "nothing changed" (a session without a period yet reports type -1
     // and state 0, as the window starts with); only a stopped session ends the start-up.
-    if (!main.GetCurPeriodState() && main.PeriodStateStopped)
+    if (!main.GetCurPeriodState() && main.Session.PeriodStateStopped)
         return EndStartup();
 
     main.GetSalerBuyer();
@@ -268,7 +263,7 @@ bool TClientDataModule::RunStartup()
         return EndStartup();
 
     main.CreateFrames();
-    main.SetViewByRolePeriod(main.UserRole, main.CurPeriodType, true);
+    main.SetViewByRolePeriod(main.Session.UserRole, main.Session.CurPeriodType, true);
     main.GetSaleDemands(true);
     main.setAttribute(Qt::WA_DeleteOnClose);
     main.showMaximized();

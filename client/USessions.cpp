@@ -48,14 +48,14 @@ TFSessions::TFSessions(TFMain& main, QWidget* parent) : QDialog(parent), FMain(m
 
 int TFSessions::Init()
 {
-    if (FMain.SectionId < 0)
+    if (FMain.Session.SectionId < 0)
         return 0;
     QString response, errMsg;
     int errCode = 0;
     try {
         const QString request = TRequestText()
-                                    .AddInt(QStringLiteral("ID_SECTION"), FMain.SectionId)
-                                    .AddInt(QStringLiteral("ID_TYPE_MARKET"), FMain.MarketTypeId)
+                                    .AddInt(QStringLiteral("ID_SECTION"), FMain.Session.SectionId)
+                                    .AddInt(QStringLiteral("ID_TYPE_MARKET"), FMain.Session.MarketTypeId)
                                     .Text();
         if (!FMain.Service().GetSessions(request, response, errMsg, errCode))
             return 0;
@@ -90,10 +90,10 @@ void TFSessions::TakeSession(int index)
     if (index < 0 || index >= FSessions.size())
         return;
     const TSessionRecord& s = FSessions.at(index);
-    FMain.SessionId = s.SessionId;
-    FMain.MarketTypeId = s.MarketType;
-    FMain.SessionName = s.Name;
-    FMain.StartupStep = 2;
+    FMain.Session.SessionId = s.SessionId;
+    FMain.Session.MarketTypeId = s.MarketType;
+    FMain.Session.SessionName = s.Name;
+    FMain.Session.StartupStep = 2;
 }
 
 void TFSessions::btnOKClick()

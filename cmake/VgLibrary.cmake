@@ -37,6 +37,7 @@ function(vg_test_program name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    # A modal dialog that never reaches its expected state fails its test, not the run.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60
     DISCOVERY_TIMEOUT 60)
 endfunction()

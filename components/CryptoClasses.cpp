@@ -1,8 +1,7 @@
 #include "components/CryptoClasses.h"
 
 #include "soap/SoapErrors.h"
-
-#include <limits>
+#include "soap/SoapReads.h"
 
 namespace remotable {
 
@@ -27,12 +26,25 @@ QString Text(const TSoapNode& s, const QString& member)
 int Int32(const TSoapNode& s, const QString& member)
 {
     const TSoapNode* m = Scalar(s, member);
-    if (!m)
+    return m ? soap::Int32Of(*m, member) : 0;
+}
+
+int LenientInt32(const TSoapNode& s, const QString& member)
+{
+    try {
+        return Int32(s, member);
+    } catch (const ESOAPDomConvertError&) {
         return 0;
-    const qint64 v = m->AsInt();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw ESOAPDomConvertError(QStringLiteral("The value of \"%1\" is out of range: %2").arg(member).arg(v));
-    return int(v);
+    }
+}
+
+QString LenientText(const TSoapNode& s, const QString& member)
+{
+    try {
+        return Text(s, member);
+    } catch (const ESOAPDomConvertError&) {
+        return {};
+    }
 }
 
 bool Boolean(const TSoapNode& s, const QString& member)

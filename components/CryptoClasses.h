@@ -13,6 +13,10 @@ namespace remotable {
 // Reading and writing the members of a remotable structure.
 QString Text(const TSoapNode& s, const QString& member);
 int Int32(const TSoapNode& s, const QString& member);   // out of the 32-bit range: ESOAPDomConvertError
+// For members nobody acts on: a malformed one reads as its default instead of failing
+// the whole reply.
+int LenientInt32(const TSoapNode& s, const QString& member);
+QString LenientText(const TSoapNode& s, const QString& member);
 bool Boolean(const TSoapNode& s, const QString& member);
 TDateTime DateTime(const TSoapNode& s, const QString& member);
 TSoapNode DateTimeNode(const QString& name, TDateTime value);

@@ -69,9 +69,10 @@ TAuthorizedUserData TAuthorizedUserData::FromSoap(const TSoapNode& node)
     d.IDTrader = Int32(node, QStringLiteral("IDTrader"));
     d.IDFirm = Int32(node, QStringLiteral("IDFirm"));
     d.IDRole = Int32(node, QStringLiteral("IDRole"));
-    d.ErrorCode = Int32(node, QStringLiteral("ErrorCode"));
-    d.WarningMessage = Text(node, QStringLiteral("WarningMessage"));
-    d.IDLanguage = Text(node, QStringLiteral("IDLanguage"));
+    // Not acted on by the sign-in: a malformed one must not fail it.
+    d.ErrorCode = LenientInt32(node, QStringLiteral("ErrorCode"));
+    d.WarningMessage = LenientText(node, QStringLiteral("WarningMessage"));
+    d.IDLanguage = LenientText(node, QStringLiteral("IDLanguage"));
     return d;
 }
 

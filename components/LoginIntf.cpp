@@ -2,6 +2,7 @@
 
 #include "soap/SoapClient.h"
 #include "soap/SoapErrors.h"
+#include "soap/SoapReads.h"
 
 const QString ILogin::Namespace = QStringLiteral("urn:LoginIntf-ILogin");
 const QString ILogin::EndpointPath = QStringLiteral("/soap/ILoginSRV");
@@ -17,6 +18,20 @@ TSoapNode AsHolder(const soap::TSoapMessage& reply, const QString& part)
     return TSoapNode::Struct(QStringLiteral("reply"), {}, {}, parts);
 }
 
+// The user data of a sign-in reply: the part and the three numbers the program acts on
+// must be there (the session key's absence is the login thread's to report); the members
+// nobody acts on are read leniently.
+TAuthorizedUserData ReadAuthorizedUserData(const soap::TSoapMessage& reply, const QString& operation)
+{
+    const TSoapNode& user = soap::RequireReplyPart(reply, operation, QStringLiteral("AuthorizedUserData"));
+    for (const char* member : {"IDTrader", "IDFirm", "IDRole"}) {
+        const TSoapNode* m = user.Child(QLatin1String(member));
+        if (!m || m->Kind() == TSoapNode::TKind::Nil)
+            soap::ThrowMissingValue(operation, QLatin1String(member));
+    }
+    return TAuthorizedUserData::FromSoap(user);
+}
+
 } // namespace
 
 ILogin::ILogin(TSoapClient& client) : FClient(client)
@@ -27,7 +42,7 @@ ILogin::ILogin(TSoapClient& client) : FClient(client)
 TDateTime ILogin::GetServerDateTime()
 {
     const soap::TSoapMessage reply = FClient.Invoke(QStringLiteral("GetServerDateTime"), {});
-    reply.RequiredPart(QStringLiteral("return"));
+    soap::RequireReplyPart(reply, QStringLiteral("GetServerDateTime"), QStringLiteral("return"));
     return remotable::DateTime(AsHolder(reply, QStringLiteral("return")), QStringLiteral("return"));
 }
 
@@ -37,16 +52,16 @@ void ILogin::LoginByPassword(const TAuthorisationData& AuthorisationData, TAutho
         FClient.Invoke(QStringLiteral("LoginByPassword"),
                        {AuthorisationData.ToSoap(QStringLiteral("AuthorisationData")),
                         AuthorizedUserData.ToSoap(QStringLiteral("AuthorizedUserData"))});
-    if (const TSoapNode* p = reply.Part(QStringLiteral("AuthorizedUserData")))
-        AuthorizedUserData = TAuthorizedUserData::FromSoap(*p);
+    AuthorizedUserData = ReadAuthorizedUserData(reply, QStringLiteral("LoginByPassword"));
 }
 
 void ILogin::GetTempKey(QString& TempKey)
 {
     const soap::TSoapMessage reply =
         FClient.Invoke(QStringLiteral("GetTempKey"), {TSoapNode::String(QStringLiteral("TempKey"), TempKey)});
-    if (reply.Part(QStringLiteral("TempKey")))
-        TempKey = remotable::Text(AsHolder(reply, QStringLiteral("TempKey")), QStringLiteral("TempKey"));
+    // No key is no key to sign.
+    soap::RequireReplyPart(reply, QStringLiteral("GetTempKey"), QStringLiteral("TempKey"));
+    TempKey = remotable::Text(AsHolder(reply, QStringLiteral("TempKey")), QStringLiteral("TempKey"));
 }
 
 void ILogin::GetServerUTCDateTime(TDateTime& ServerDateTime)
@@ -67,10 +82,14 @@ void ILogin::LoginByElectronicSignature(const TAuthorisationDataEDS& Authorisati
                        {AuthorisationData.ToSoap(QStringLiteral("AuthorisationData")),
                         AuthorizedUserData.ToSoap(QStringLiteral("AuthorizedUserData")),
                         SignerCertificateData.ToSoap(QStringLiteral("SignerCertificateData"))});
-    if (const TSoapNode* p = reply.Part(QStringLiteral("AuthorizedUserData")))
-        AuthorizedUserData = TAuthorizedUserData::FromSoap(*p);
-    if (const TSoapNode* p = reply.Part(QStringLiteral("SignerCertificateData")))
-        SignerCertificateData = TSignerCertificateData::FromSoap(*p);
+    AuthorizedUserData = ReadAuthorizedUserData(reply, QStringLiteral("LoginByElectronicSignature"));
+    // The sign-in does not act on the certificate data: a malformed one leaves it as it was.
+    if (const TSoapNode* p = reply.Part(QStringLiteral("SignerCertificateData"))) {
+        try {
+            SignerCertificateData = TSignerCertificateData::FromSoap(*p);
+        } catch (const ESOAPDomConvertError&) {
+        }
+    }
 }
 
 void ILogin::GetTempCode(const QString& ALogin, const QString& APasswordHash, int& AIDTrader)

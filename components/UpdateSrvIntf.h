@@ -13,6 +13,8 @@ public:
     explicit IUpdateSrv(TSoapClient& client);
 
     // Slots 1 and 3 are part of the service; the program calls only the "New" pair.
+    // A reply without "return" (or, for the "New" pair, without iErrCode) and an integer
+    // outside 32 bits are ESOAPDomConvertError.
     int CheckVersion(const QString& strModuleName, const QString& strVersion, int iBaseType, int iSection,
                      QString& strErrMsg, int& iErrCode);
     // iErrCode: 0 current, 1 error (strErrMsg the reason), 2 newer (strErrMsg its version).

@@ -224,6 +224,9 @@ int TUpdateComp::Execute()
         FDownloadURL = srv.GetDownloadLinkNew(SoftwareID, linkMsg, linkCode);
         if (linkCode != 0)
             throw Exception(linkMsg);
+        // The updater would only fail on an empty link, after the program has ended.
+        if (FDownloadURL.trimmed().isEmpty())
+            throw Exception(NoDownloadLinkText());
 
         const TProxyHostPort proxy = SplitProxyServer(ProxyServer);
         FProxyPort = proxy.Port;

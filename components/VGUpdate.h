@@ -63,8 +63,9 @@ public:
 
     // 0 go on; 1 the updater was started (the program ends); 2 an error was shown or the
     // user declined (the program ends). Throws Exception with the service's reason when the
-    // download link cannot be had.
+    // download link cannot be had (NoDownloadLinkText when the service gave an empty one).
     int Execute();
+    static QString NoDownloadLinkText() { return QStringLiteral("Сервер обновлений не передал ссылку для загрузки новой версии"); }
 
     // The program's file, internal name and file version that Execute reads; the build's
     // own unless set (tests).

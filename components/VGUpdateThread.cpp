@@ -4,7 +4,7 @@
 
 TUpdateThread::TUpdateThread(QObject* receiver, TWorkerAttemptPtr attempt, TGetDataFromForm getData,
                              TSendDataToForm sendData, TSendErrorToForm sendError)
-    : TWorkerThread(receiver, std::move(attempt)), FGetDataFromForm(std::move(getData)),
+    : TServiceThread(receiver, std::move(attempt), THttpTextTable::Update), FGetDataFromForm(std::move(getData)),
       FSendDataToForm(std::move(sendData)), FSendErrorToForm(std::move(sendError)),
       FDataModule(std::make_unique<TDataModuleUpdateThread>())
 {
@@ -13,26 +13,34 @@ TUpdateThread::TUpdateThread(QObject* receiver, TWorkerAttemptPtr attempt, TGetD
 
 TUpdateThread::~TUpdateThread() = default;
 
-void TUpdateThread::Work()
+bool TUpdateThread::ReadInputs()
 {
-    bool answered = false;
-    try {
-        if (FGetDataFromForm &&
-            !Synchronize([&] { FGetDataFromForm(FSoftwareID, FVersion, FURL, FProxy, FProxyUserName, FProxyPassword); }))
-            return; // the caller is gone
-        TSoapClient& rio = FDataModule->HTTPRIOTHREAD;
-        rio.SetURL(FURL + IUpdateSrv::EndpointPath);
-        rio.SetProxy(FProxy, FProxyUserName, FProxyPassword);
-        IUpdateSrv srv(rio);
-        srv.CheckVersionNew(FSoftwareID, FVersion, FErrMsg, FErrCode);
-        answered = true;
-    } catch (...) {
-        const TWorkerFailure f = ClassifyFailure(std::current_exception(), THttpTextTable::Update);
-        if (!f.Abort && FSendErrorToForm) {
-            const Exception error(f.Message);
-            Synchronize([&] { FSendErrorToForm(error); });
-        }
-    }
-    if (answered && FSendDataToForm)
-        Synchronize([&] { FSendDataToForm(FErrMsg, FErrCode); });
+    return Synchronize([&] {
+        if (FGetDataFromForm)
+            FGetDataFromForm(FSoftwareID, FVersion, FURL, FProxy, FProxyUserName, FProxyPassword);
+        Client().SetURL(FURL + IUpdateSrv::EndpointPath);
+        Client().SetProxy(FProxy, FProxyUserName, FProxyPassword);
+    });
+}
+
+void TUpdateThread::Call()
+{
+    IUpdateSrv(Client()).CheckVersionNew(FSoftwareID, FVersion, FErrMsg, FErrCode);
+}
+
+void TUpdateThread::ReportResult()
+{
+    Synchronize([&] {
+        if (FSendDataToForm)
+            FSendDataToForm(FErrMsg, FErrCode);
+    });
+}
+
+void TUpdateThread::ReportError(const Exception& error, int)
+{
+    // The update client shows no code.
+    Synchronize([&] {
+        if (FSendErrorToForm)
+            FSendErrorToForm(error);
+    });
 }

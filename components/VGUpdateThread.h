@@ -19,7 +19,7 @@ using TSendDataToForm = std::function<void(const QString& ErrMsg, int ErrCode)>;
 // The exception only: the update client shows no code.
 using TSendErrorToForm = std::function<void(const Exception& ErrorObject)>;
 
-class TUpdateThread final : public TWorkerThread {
+class TUpdateThread final : public TServiceThread {
 public:
     // Starts at once and frees itself when done.
     TUpdateThread(QObject* receiver, TWorkerAttemptPtr attempt, TGetDataFromForm getData, TSendDataToForm sendData,
@@ -27,7 +27,11 @@ public:
     ~TUpdateThread() override;
 
 protected:
-    void Work() override;
+    TSoapClient& Client() override { return FDataModule->HTTPRIOTHREAD; }
+    bool ReadInputs() override;
+    void Call() override;
+    void ReportResult() override;
+    void ReportError(const Exception& error, int code) override;
 
 private:
     QString FSoftwareID, FVersion, FURL, FProxy, FProxyUserName, FProxyPassword;

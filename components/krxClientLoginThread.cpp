@@ -51,6 +51,8 @@ bool TClientLoginThreadCommon::Prepare(TSoapClient& client, const std::function<
         readInputs();
         client.SetURL(FLoginURL.trimmed() + ILogin::EndpointPath);
         client.SetProxy(FProxy, FProxyUserName, FProxyPassword);
+        // A cancelled sign-in ends with its current call.
+        client.SetAbortFlag(AbortFlag());
     });
 }
 

@@ -1,6 +1,7 @@
 #include "components/krxMessageBoardIntf.h"
 
 #include "soap/SoapClient.h"
+#include "soap/SoapReads.h"
 
 const QString IKORXInfo::Namespace = QStringLiteral("urn:KORXInfoIntf-IKORXInfo");
 const QString IKORXInfo::EndpointPath = QStringLiteral("/soap/IKORXInfo");
@@ -12,10 +13,11 @@ IKORXInfo::IKORXInfo(TSoapClient& client) : FClient(client)
 
 bool IKORXInfo::GetNotices(const QString& Request, QString& Response)
 {
-    soap::TSoapMessage reply =
-        FClient.Invoke(QStringLiteral("GetNotices"), {TSoapNode::String(QStringLiteral("Request"), Request)});
-    const TSoapNode* ret = reply.Part(QStringLiteral("return"));
-    const TSoapNode* resp = reply.Part(QStringLiteral("Response"));
-    Response = resp ? resp->AsString() : QString();
-    return ret && ret->AsBool();
+    const QString op = QStringLiteral("GetNotices");
+    const soap::TSoapMessage reply = FClient.Invoke(op, {TSoapNode::String(QStringLiteral("Request"), Request)});
+    // No "return" is no answer, not a refusal with an empty reason.
+    const bool result = soap::RequireReplyPart(reply, op, QStringLiteral("return")).AsBool();
+    Response.clear();
+    soap::ReadVarText(reply, QStringLiteral("Response"), Response);
+    return result;
 }

@@ -5,7 +5,7 @@
 TMessageBoardThread::TMessageBoardThread(QObject* receiver, TWorkerAttemptPtr attempt,
                                          TGetDataFromComponent getData, TSendDataToComponenent sendData,
                                          TSendErrorToComponent sendError)
-    : TWorkerThread(receiver, std::move(attempt)), FGetDataFromComponent(std::move(getData)),
+    : TServiceThread(receiver, std::move(attempt)), FGetDataFromComponent(std::move(getData)),
       FSendDataToComponent(std::move(sendData)), FSendErrorToComponent(std::move(sendError)),
       FDataModule(std::make_unique<TdmMessageBoardThread>())
 {
@@ -14,36 +14,36 @@ TMessageBoardThread::TMessageBoardThread(QObject* receiver, TWorkerAttemptPtr at
 
 TMessageBoardThread::~TMessageBoardThread() = default;
 
-void TMessageBoardThread::Work()
+bool TMessageBoardThread::ReadInputs()
 {
-    bool answered = false;
-    QString errorText;
-    try {
-        if (FGetDataFromComponent &&
-            !Synchronize([&] { FGetDataFromComponent(FSoftwareID, FURL, FProxy, FProxyUserName, FProxyPassword); }))
-            return; // the caller is gone
-        TSoapClient& rio = FDataModule->HTTPRIO;
-        rio.SetURL(FURL.trimmed() + IKORXInfo::EndpointPath);
-        rio.SetProxy(FProxy, FProxyUserName, FProxyPassword);
-        IKORXInfo srv(rio);
-        answered = srv.GetNotices(FSoftwareID, FResponse);
-        if (!answered) {
-            // A refusal: the service's reason, code -1.
-            FErrorCode = -1;
-            errorText = FResponse;
-        }
-    } catch (...) {
-        const TWorkerFailure f = ClassifyFailure(std::current_exception(), THttpTextTable::Standard);
-        if (f.Abort)
-            return;
-        FErrorCode = f.Code;
-        errorText = f.Message;
-    }
-    if (answered) {
+    return Synchronize([&] {
+        if (FGetDataFromComponent)
+            FGetDataFromComponent(FSoftwareID, FURL, FProxy, FProxyUserName, FProxyPassword);
+        Client().SetURL(FURL.trimmed() + IKORXInfo::EndpointPath);
+        Client().SetProxy(FProxy, FProxyUserName, FProxyPassword);
+    });
+}
+
+void TMessageBoardThread::Call()
+{
+    // A refusal carries its reason in Response.
+    if (!IKORXInfo(Client()).GetNotices(FSoftwareID, FResponse))
+        throw EServiceRefusal(FResponse);
+}
+
+void TMessageBoardThread::ReportResult()
+{
+    Synchronize([&] {
         if (FSendDataToComponent)
-            Synchronize([&] { FSendDataToComponent(FResponse); });
-    } else if (FSendErrorToComponent) {
-        const Exception error(errorText);
-        Synchronize([&] { FSendErrorToComponent(error, FErrorCode); });
-    }
+            FSendDataToComponent(FResponse);
+    });
+}
+
+void TMessageBoardThread::ReportError(const Exception& error, int code)
+{
+    FErrorCode = code;
+    Synchronize([&] {
+        if (FSendErrorToComponent)
+            FSendErrorToComponent(error, FErrorCode);
+    });
 }

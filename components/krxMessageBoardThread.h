@@ -18,7 +18,7 @@ using TGetDataFromComponent = std::function<void(QString& SoftwareID, QString& U
 using TSendDataToComponenent = std::function<void(const QString& Response)>;
 using TSendErrorToComponent = std::function<void(const Exception& ErrorObject, int ErrorCode)>;
 
-class TMessageBoardThread final : public TWorkerThread {
+class TMessageBoardThread final : public TServiceThread {
 public:
     // Starts at once and frees itself when done.
     TMessageBoardThread(QObject* receiver, TWorkerAttemptPtr attempt, TGetDataFromComponent getData,
@@ -26,7 +26,11 @@ public:
     ~TMessageBoardThread() override;
 
 protected:
-    void Work() override;
+    TSoapClient& Client() override { return FDataModule->HTTPRIO; }
+    bool ReadInputs() override;
+    void Call() override;
+    void ReportResult() override;
+    void ReportError(const Exception& error, int code) override;
 
 private:
     QString FSoftwareID, FURL, FProxy, FProxyUserName, FProxyPassword;

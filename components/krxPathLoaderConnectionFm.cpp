@@ -200,7 +200,6 @@ TfmPathLoaderConnection::TfmPathLoaderConnection(QWidget* parent) : QDialog(pare
     FTipsHeight = TipsHeight;
     FProxyHeight = ProxyHeight;
     FSystemProxy = GetSystemProxy();
-    PrepareProxyImport(DetectDefaultBrowser());
     AnimateConnecting();
 }
 
@@ -233,6 +232,7 @@ void TfmPathLoaderConnection::Init(const QString& caption, const QStringList& pa
 
 void TfmPathLoaderConnection::PrepareProxyImport(TBrowserKind defaultBrowser)
 {
+    FProxyImportPrepared = true;
     FDefaultProxy = GetDefaultBrowserProxy(defaultBrowser);
     for (QAction* a : {miFirefox, miOpera, miChrome, miSafari, miIE}) {
         const int tag = a->property(TagProperty).toInt();
@@ -270,6 +270,9 @@ void TfmPathLoaderConnection::btnTryAgainClick()
 
 void TfmPathLoaderConnection::btnImportProxyClick()
 {
+    // Asking the desktop for its browser can take seconds: only when the menu is wanted.
+    if (!FProxyImportPrepared)
+        PrepareProxyImport(DetectDefaultBrowser());
     pmnuProxy->popup(QCursor::pos());
 }
 

@@ -33,7 +33,7 @@ public:
               const QString& proxyPassword);
 
     // Fills the import popup for a default browser of this kind and reads its proxy
-    // (done on creation with the detected browser).
+    // (done with the detected browser when the popup first opens).
     void PrepareProxyImport(TBrowserKind defaultBrowser);
 
     // Results.
@@ -120,6 +120,7 @@ private:
     int FErrorCode = 0;
     QString FSystemProxy;
     QString FDefaultProxy;
+    bool FProxyImportPrepared = false;
     bool FAllowSetProxy = true;
     QStringList FPathLoaderURL;
     QString FSoftwareID;

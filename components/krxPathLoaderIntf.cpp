@@ -1,6 +1,7 @@
 #include "components/krxPathLoaderIntf.h"
 
 #include "soap/SoapClient.h"
+#include "soap/SoapReads.h"
 
 const QString IPathLoaderSrv::Namespace = QStringLiteral("urn:uPathLoaderIntf-IPathLoaderSrv");
 const QString IPathLoaderSrv::EndpointPath = QStringLiteral("/soap/IPathLoaderSrv");
@@ -13,15 +14,16 @@ IPathLoaderSrv::IPathLoaderSrv(TSoapClient& client) : FClient(client)
 bool IPathLoaderSrv::GetDllPathAndMenu(const QString& SoftwareID, const QString& MenuID, QString& Menu,
                                        QString& Paths, QString& Msg)
 {
+    const QString op = QStringLiteral("GetDllPathAndMenu");
     const soap::TSoapMessage reply =
-        FClient.Invoke(QStringLiteral("GetDllPathAndMenu"), {TSoapNode::String(QStringLiteral("SoftwareID"), SoftwareID),
-                                                             TSoapNode::String(QStringLiteral("MenuID"), MenuID)});
-    auto text = [&reply](const char* name) {
-        const TSoapNode* p = reply.Part(QLatin1String(name));
-        return p ? p->AsString() : QString();
-    };
-    Menu = text("Menu");
-    Paths = text("Paths");
-    Msg = text("Msg");
-    return reply.RequiredPart(QStringLiteral("return")).AsBool();
+        FClient.Invoke(op, {TSoapNode::String(QStringLiteral("SoftwareID"), SoftwareID),
+                            TSoapNode::String(QStringLiteral("MenuID"), MenuID)});
+    const bool result = soap::RequireReplyPart(reply, op, QStringLiteral("return")).AsBool();
+    Menu.clear();
+    Paths.clear();
+    Msg.clear();
+    soap::ReadVarText(reply, QStringLiteral("Menu"), Menu);
+    soap::ReadVarText(reply, QStringLiteral("Paths"), Paths);
+    soap::ReadVarText(reply, QStringLiteral("Msg"), Msg);
+    return result;
 }

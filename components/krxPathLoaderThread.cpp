@@ -6,7 +6,8 @@ TPathLoaderThread::TPathLoaderThread(QObject* receiver, TWorkerAttemptPtr attemp
                                      TGetDataFromPLComponent AGetDataFromComponent,
                                      TSendDataToPLComponent ASendDataToComponent,
                                      TSendErrorToPLComponent ASendErrorToComponent, std::function<void()> onEnded)
-    : TWorkerThread(receiver, std::move(attempt)), FdmPathLoader(std::make_unique<TdmPathLoaderThread>()),
+    : TServiceThread(receiver, std::move(attempt), THttpTextTable::Standard, true),
+      FdmPathLoader(std::make_unique<TdmPathLoaderThread>()),
       FGetDataFromComponent(std::move(AGetDataFromComponent)),
       FSendDataToComponent(std::move(ASendDataToComponent)),
       FSendErrorToComponent(std::move(ASendErrorToComponent))
@@ -22,53 +23,59 @@ QString TPathLoaderThread::NoAddressText()
     return QStringLiteral("Не задан адрес сервера для соединения");
 }
 
-void TPathLoaderThread::Work()
+bool TPathLoaderThread::ReadInputs()
 {
     QString urls;
-    const bool gotInputs = Synchronize([&] {
+    const bool got = Synchronize([&] {
         if (FGetDataFromComponent)
             FGetDataFromComponent(urls, FProxy, FProxyUserName, FProxyPassword, FSoftwareID, FMenuID);
     });
-    if (!gotInputs)
-        return;   // abandoned before it began
     FPathLoaderURL = SplitTextLines(urls);
+    return got;
+}
 
-    TSoapClient& client = FdmPathLoader->HTTPRIO;
+void TPathLoaderThread::Call()
+{
+    TSoapClient& client = Client();
     client.SetProxy(FProxy, FProxyUserName, FProxyPassword);
     IPathLoaderSrv service(client);
 
-    bool tried = false;
-    TWorkerFailure failure;
+    std::exception_ptr lastFailure;
     for (const QString& line : std::as_const(FPathLoaderURL)) {
         const QString address = line.trimmed();
         if (address.isEmpty())
             continue;
-        tried = true;
+        // Nobody waits for an abandoned attempt: no further address is asked.
+        if (IsAborted())
+            throw EAbort();
         client.SetURL(address + IPathLoaderSrv::EndpointPath);
-        bool answered = false;
         try {
             QString msg;
-            answered = service.GetDllPathAndMenu(FSoftwareID, FMenuID, FMenu, FPaths, msg);
-            if (!answered)
-                failure = TWorkerFailure{false, msg, -1};
+            if (service.GetDllPathAndMenu(FSoftwareID, FMenuID, FMenu, FPaths, msg))
+                return;
+            throw EServiceRefusal(msg);
         } catch (...) {
-            failure = ClassifyFailure(std::current_exception(), THttpTextTable::Standard, true);
-        }
-        if (answered) {
-            Synchronize([&] {
-                if (FSendDataToComponent)
-                    FSendDataToComponent(FMenu, FPaths);
-            });
-            return;
+            // Dropped unless no address is left to try.
+            lastFailure = std::current_exception();
         }
     }
-    if (!tried)
-        failure = TWorkerFailure{false, NoAddressText(), 0};
-    if (failure.Abort)
-        return;
-    FErrorMsg = failure.Message;
-    FErrorCode = failure.Code;
-    const Exception error(FErrorMsg);
+    if (!lastFailure)
+        throw Exception(NoAddressText());
+    std::rethrow_exception(lastFailure);
+}
+
+void TPathLoaderThread::ReportResult()
+{
+    Synchronize([&] {
+        if (FSendDataToComponent)
+            FSendDataToComponent(FMenu, FPaths);
+    });
+}
+
+void TPathLoaderThread::ReportError(const Exception& error, int code)
+{
+    FErrorMsg = error.Message();
+    FErrorCode = code;
     Synchronize([&] {
         if (FSendErrorToComponent)
             FSendErrorToComponent(error, FErrorCode);

@@ -2,7 +2,8 @@
 // One connection attempt of the path loader: asks the connection-path service at each
 // address of the list in turn until one answers, and hands the answer or the failure of
 // the last address tried back through its callbacks (the worker-thread pattern of
-// krxWorkerThread.h).
+// krxWorkerThread.h). An abandoned attempt ends with its current call and tries no
+// further address.
 #include "components/krxWorkerThread.h"
 #include "soap/SoapClient.h"
 
@@ -22,7 +23,7 @@ struct TdmPathLoaderThread {
     TSoapClient HTTPRIO;
 };
 
-class TPathLoaderThread final : public TWorkerThread {
+class TPathLoaderThread final : public TServiceThread {
     Q_OBJECT
 public:
     // Starts at once and frees itself when done (see TWorkerThread). receiver and attempt
@@ -36,7 +37,11 @@ public:
     static QString NoAddressText();
 
 protected:
-    void Work() override;
+    TSoapClient& Client() override { return FdmPathLoader->HTTPRIO; }
+    bool ReadInputs() override;
+    void Call() override;
+    void ReportResult() override;
+    void ReportError(const Exception& error, int code) override;
 
 private:
     QStringList FPathLoaderURL;

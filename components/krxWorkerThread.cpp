@@ -1,5 +1,6 @@
 #include "components/krxWorkerThread.h"
 
+#include "soap/SoapClient.h"
 #include "soap/SoapErrors.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ QPointer<QObject>& DispatcherRef()
 
 void WaitForWorkersAtExit()
 {
-    TWorkerThread::WaitForAll(-1);
+    TWorkerThread::WaitForAll(TWorkerThread::ExitWaitMs);
 }
 
 QObject* Dispatcher()
@@ -82,6 +83,11 @@ TWorkerFailure ClassifyFailure(std::exception_ptr failure, THttpTextTable table,
         std::rethrow_exception(failure);
     } catch (const EAbort&) {
         result.Abort = true;
+    } catch (const ESOAPAborted&) {
+        result.Abort = true;
+    } catch (const EServiceRefusal& e) {
+        result.Code = -1;
+        result.Message = e.Message();
     } catch (const ESOAPHTTPException& e) {
         result.Code = e.StatusCode();
         result.Message = HttpStatusText(e.StatusCode(), e.Message(), table, translateReset);
@@ -139,7 +145,7 @@ bool TWorkerThread::Synchronize(const std::function<void()>& fn)
     const bool posted = QMetaObject::invokeMethod(
         FDispatcher,
         [this, promise, &fn] {
-            if (FDropped || FAttempt->IsAbandoned() || (FHasReceiver && !FReceiver)) {
+            if (FAttempt->IsAbandoned() || (FHasReceiver && !FReceiver)) {
                 promise->set_value(false);
                 return;
             }
@@ -164,7 +170,7 @@ bool TWorkerThread::WaitForAll(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
     for (TWorkerThread* t : std::as_const(Registry()))
-        t->FDropped = true;
+        t->FAttempt->Abandon();
     bool running = false;
     for (;;) {
         // Let blocked workers go on: their queued callbacks run here and are dropped.
@@ -188,4 +194,30 @@ bool TWorkerThread::WaitForAll(int timeoutMs)
 int TWorkerThread::LiveCount()
 {
     return int(Registry().size());
+}
+
+TServiceThread::TServiceThread(QObject* receiver, TWorkerAttemptPtr attempt, THttpTextTable table, bool translateReset)
+    : TWorkerThread(receiver, std::move(attempt)), FTable(table), FTranslateReset(translateReset)
+{
+}
+
+void TServiceThread::Work()
+{
+    try {
+        if (!ReadInputs())
+            return;
+        Client().SetAbortFlag(AbortFlag());
+        Call();
+        ReportResult();
+    } catch (...) {
+        const TWorkerFailure failure = ClassifyFailure(std::current_exception(), FTable, FTranslateReset);
+        if (failure.Abort)
+            return;
+        const Exception error(failure.Message);
+        try {
+            ReportError(error, failure.Code);
+        } catch (...) {
+            // The error callback failed itself: nothing is left to report to.
+        }
+    }
 }

@@ -7,25 +7,23 @@
 // callbacks that run on the user-interface thread while the worker waits
 // (Synchronize). A caller that gives up on a request abandons its attempt token; from
 // then on every callback of that request is dropped on the user-interface thread, so
-// none reaches a dialog that has been closed or freed. A thread is never killed from
-// outside: an abandoned one runs until its call returns (the SOAP clients' time-outs
-// bound that).
+// none reaches a dialog that has been closed or freed, and the worker's SOAP calls are cut
+// short (the token is the transport's abort flag), so an abandoned worker ends with its
+// current call. A thread is never killed from outside.
 //
-// How to build a thread on it:
+// The service workers (path loader, message board, update check) are built on one
+// skeleton, TServiceThread:
 //
-//   class TMyThread final : public TWorkerThread {
+//   class TMyThread final : public TServiceThread {
 //   public:
 //       TMyThread(QObject* receiver, TWorkerAttemptPtr attempt, TGetCb get, TSendCb send, TErrorCb err)
-//           : TWorkerThread(receiver, std::move(attempt)), ... { Start(); }   // last statement
+//           : TServiceThread(receiver, std::move(attempt)), ... { Start(); }   // last statement
 //   protected:
-//       void Work() override {
-//           Synchronize([&] { if (FGet) FGet(a, b); });        // inputs, on the UI thread
-//           try { ...call the service...; Synchronize([&] { if (FSend) FSend(r); }); }
-//           catch (...) {
-//               TWorkerFailure f = ClassifyFailure(std::current_exception(), THttpTextTable::Standard, false);
-//               if (!f.Abort) { Exception e(f.Message); Synchronize([&] { if (FErr) FErr(e, f.Code); }); }
-//           }
-//       }
+//       TSoapClient& Client() override { return FDataModule->HTTPRIO; }
+//       bool ReadInputs() override { return Synchronize([&] { if (FGet) FGet(a, b); }); }
+//       void Call() override { ...call the service; a refusal: throw EServiceRefusal(text)... }
+//       void ReportResult() override { Synchronize([&] { if (FSend) FSend(r); }); }
+//       void ReportError(const Exception& e, int code) override { Synchronize([&] { if (FErr) FErr(e, code); }); }
 //   };
 //
 //   // caller, on the user-interface thread:
@@ -44,11 +42,12 @@
 //   however it ended, so a caller can tell an attempt that ended without reporting
 //   anything.
 // - Every running worker is known to a process-wide registry. WaitForAll (also run
-//   automatically while the application object is destroyed) drops every pending and
-//   later callback, waits for the workers to end and frees them; tests call it at their
-//   end so no worker outlives the test.
+//   automatically while the application object is destroyed) abandons every attempt,
+//   which drops every pending and later callback and cuts the calls in flight short,
+//   waits for the workers to end and frees them; tests call it at their end so no worker
+//   outlives the test, and the program at its exit with a bound.
 //
-// All public members except Synchronize and the pure functions are for the
+// All public members except Synchronize, IsAborted and the pure functions are for the
 // user-interface thread only.
 #include "platform/Exception.h"
 
@@ -57,6 +56,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -68,15 +68,23 @@ public:
     using Exception::Exception;
 };
 
-// The token of one attempt, kept by the caller; read and written on the UI thread only.
+// A refusal by the service (a Boolean False with its reason): reported with code -1.
+class EServiceRefusal : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The token of one attempt, kept by the caller and abandoned on the UI thread; its worker
+// reads it too.
 class TWorkerAttempt {
 public:
     static std::shared_ptr<TWorkerAttempt> Create() { return std::make_shared<TWorkerAttempt>(); }
     void Abandon() { FAbandoned = true; }
     bool IsAbandoned() const { return FAbandoned; }
+    const std::atomic<bool>& AbandonedFlag() const { return FAbandoned; }
 
 private:
-    bool FAbandoned = false;
+    std::atomic<bool> FAbandoned{false};
 };
 using TWorkerAttemptPtr = std::shared_ptr<TWorkerAttempt>;
 
@@ -101,9 +109,9 @@ struct TWorkerFailure {
     int Code = 0;         // HTTP status or transport code; 0 for other exceptions
 };
 
-// ESOAPHTTPException: its status code and HttpStatusText; EAbort: Abort; any other
-// exception (a SOAP fault included): its own text and 0. (A service's refusal, -1 with
-// its text, is the caller's to report: it is no exception.)
+// ESOAPHTTPException: its status code and HttpStatusText; EServiceRefusal: its text and
+// -1; EAbort and ESOAPAborted: Abort; any other exception (a SOAP fault included): its
+// own text and 0.
 TWorkerFailure ClassifyFailure(std::exception_ptr failure, THttpTextTable table = THttpTextTable::Standard,
                                bool translateReset = false);
 
@@ -118,9 +126,13 @@ public:
     // A last callback after Work, on the UI thread (see above). Set before Start.
     void SetOnEnded(std::function<void()> onEnded) { FOnEnded = std::move(onEnded); }
 
-    // Drops all callbacks of running workers, waits up to timeoutMs (-1: no limit) for
-    // them to end and frees the ended ones. True when none is left running.
+    // Abandons the attempts of all workers (their callbacks are dropped, their calls cut
+    // short), waits up to timeoutMs (-1: no limit) for them to end and frees the ended
+    // ones. True when none is left running (one still running is left alone: a running
+    // thread cannot be freed).
     static bool WaitForAll(int timeoutMs = -1);
+    // How long the program waits for its workers at exit.
+    static constexpr int ExitWaitMs = 2000;
     // How many worker objects exist (running, or ended and not yet freed).
     static int LiveCount();
 
@@ -136,6 +148,14 @@ protected:
     // Rethrows here what fn threw. Worker thread only.
     bool Synchronize(const std::function<void()>& fn);
 
+    // The attempt was abandoned (or the program is ending): any thread.
+    bool IsAborted() const { return FAttempt->IsAbandoned(); }
+    // The same as a flag for the SOAP transport (TSoapClient::SetAbortFlag).
+    std::shared_ptr<const std::atomic<bool>> AbortFlag() const
+    {
+        return std::shared_ptr<const std::atomic<bool>>(FAttempt, &FAttempt->AbandonedFlag());
+    }
+
 private:
     void run() final;
 
@@ -143,6 +163,36 @@ private:
     bool FHasReceiver;
     TWorkerAttemptPtr FAttempt;
     QObject* FDispatcher;           // where callbacks are posted
-    bool FDropped = false;          // set by WaitForAll (UI thread only)
     std::function<void()> FOnEnded;
+};
+
+class TSoapClient;
+
+// The one skeleton of the service workers: the inputs (the get callback), the call on the
+// thread's own SOAP client, whose calls the attempt's abandonment cuts short, the failure
+// classified by ClassifyFailure, and the result or the failure reported. An exception
+// from the send callback is reported like a failed call; one from the error callback is
+// dropped (nothing is left to report to).
+class TServiceThread : public TWorkerThread {
+    Q_OBJECT
+public:
+    TServiceThread(QObject* receiver, TWorkerAttemptPtr attempt, THttpTextTable table = THttpTextTable::Standard,
+                   bool translateReset = false);
+
+protected:
+    void Work() final;
+
+    virtual TSoapClient& Client() = 0;
+    // Runs the get callback through Synchronize; false when it was dropped (nothing more
+    // is done).
+    virtual bool ReadInputs() = 0;
+    // The request; throws on failure (EServiceRefusal for the service's refusal).
+    virtual void Call() = 0;
+    // The send and the error callback, through Synchronize.
+    virtual void ReportResult() = 0;
+    virtual void ReportError(const Exception& error, int code) = 0;
+
+private:
+    THttpTextTable FTable;
+    bool FTranslateReset;
 };

@@ -12,6 +12,8 @@ public:
     const TTransportSettings& Settings() const { return FSettings; }
     void SetURL(const QString& url) { FSettings.URL = url; }
     void SetProxy(const QString& proxy, const QString& user, const QString& password);
+    // A flag that cuts the calls of this client short once it turns true (ESOAPAborted).
+    void SetAbortFlag(std::shared_ptr<const std::atomic<bool>> abort) { FSettings.Abort = std::move(abort); }
     const QString& Namespace() const { return FNamespace; }
     void SetNamespace(const QString& ns) { FNamespace = ns; }
 
@@ -20,7 +22,8 @@ public:
     // Throws ESOAPHTTPException (HTTP error status "(503) Service Unavailable", connection
     // failures, time-outs, resets), ERemotableException (a Fault, also inside HTTP 500) and
     // ESOAPDomConvertError (no SOAP reply, or one over soap::MaxReplyBytes; a reply of
-    // another content type says "SOAP expects \"text/xml\""). Nothing is logged.
+    // another content type says "SOAP expects \"text/xml\"") and ESOAPAborted (the abort
+    // flag). Nothing is logged.
     soap::TSoapMessage Invoke(const QString& operation, const QList<TSoapNode>& params,
                               const QList<TSoapNode>& headers = {}) const;
 

@@ -39,3 +39,9 @@ class ESOAPDomConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The call was cut short by its abort flag: nobody waits for its outcome any more.
+class ESOAPAborted : public Exception {
+public:
+    ESOAPAborted() : Exception(QStringLiteral("The call was aborted")) {}
+};

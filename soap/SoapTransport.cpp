@@ -71,7 +71,16 @@ struct TCallState {
     qint64 ReceiveBudgetUs = 0;
     std::chrono::steady_clock::time_point Start;
     QByteArray StatusPhrase;
+    const std::atomic<bool>* Abort = nullptr;
+    bool Aborted = false;
 };
+
+bool AbortRequested(TCallState& st)
+{
+    if (st.Abort && st.Abort->load())
+        st.Aborted = true;
+    return st.Aborted;
+}
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user)
 {
@@ -99,10 +108,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-// The receive time-out counts from the moment the connection is up.
+// The abort flag ends the transfer; the receive time-out counts from the moment the
+// connection is up.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* st = static_cast<TCallState*>(user);
+    if (AbortRequested(*st))
+        return 1;
     curl_off_t connectUs = 0;
     if (curl_easy_getinfo(st->Handle, CURLINFO_CONNECT_TIME_T, &connectUs) != CURLE_OK || connectUs <= 0)
         return 0;
@@ -126,6 +138,8 @@ const QString& TextNotEstablished()
 [[noreturn]] void ThrowCurl(CURLcode code, const TCallState& st)
 {
     const int c = static_cast<int>(code);
+    if (st.Aborted)
+        throw ESOAPAborted();
     if (code == CURLE_WRITE_ERROR && st.TooLarge)
         throw ESOAPDomConvertError(QStringLiteral("The server's reply is too large to be read"));
     if (code == CURLE_OPERATION_TIMEDOUT || (code == CURLE_ABORTED_BY_CALLBACK && st.ReceiveTimedOut))
@@ -171,6 +185,55 @@ struct TSlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// How often a waiting call looks at its abort flag.
+constexpr int AbortPollMs = 50;
+
+// Runs the transfer to its end on the calling thread, as curl_easy_perform would, but
+// wakes at least every AbortPollMs so the abort flag is seen while nothing arrives (the
+// easy interface calls the progress function only about once a second then).
+CURLcode Perform(CURL* h, TCallState& st)
+{
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, h) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    while (!finished) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
+                result = msg->data.result;
+                finished = true;
+            }
+        if (finished)
+            break;
+        if (running == 0) {   // ended without a message: no reply came
+            result = CURLE_GOT_NOTHING;
+            break;
+        }
+        if (AbortRequested(st)) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, AbortPollMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, h);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 } // namespace
 
 THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QString& soapAction, const QByteArray& body,
@@ -185,6 +248,9 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QStrin
     TCallState st;
     st.Handle = h;
     st.MaxBytes = maxBytes;
+    st.Abort = settings.Abort.get();
+    if (AbortRequested(st))
+        throw ESOAPAborted();
     const int connectMs = settings.ConnectTimeoutMs > 0 ? settings.ConnectTimeoutMs : 1;
     const int receiveMs = settings.ReceiveTimeoutMs > 0 ? settings.ReceiveTimeoutMs : 1;
     st.ReceiveBudgetUs = qint64(receiveMs) * 1000;
@@ -235,7 +301,7 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QStrin
     }
 
     st.Start = std::chrono::steady_clock::now();
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = Perform(h, st);
     if (rc != CURLE_OK)
         ThrowCurl(rc, st);
 

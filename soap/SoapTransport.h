@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 struct TTransportSettings {
     QString URL;
     // Proxy "host:port"; empty = the system's proxy (the environment's https_proxy /
@@ -18,6 +21,10 @@ struct TTransportSettings {
     // CA bundle for https used in place of the system's CA store (tests); verification of
     // the peer and its host name is always on.
     QString CAFile;
+    // When set and it turns true, the call ends within a fraction of a second with
+    // ESOAPAborted (a worker whose attempt was abandoned, or the program ending); a call
+    // started after it turned true sends nothing.
+    std::shared_ptr<const std::atomic<bool>> Abort;
 };
 
 struct THTTPReply {
@@ -31,8 +38,8 @@ class THTTPTransport {
 public:
     // POSTs body as "text/xml; charset=utf-8" with the given SOAPAction (sent in double
     // quotes). Returns the reply (any status). Throws ESOAPHTTPException for a connection
-    // failure, a time-out or a reset, and ESOAPDomConvertError for a reply body over
-    // maxBytes (the transfer is cut off there).
+    // failure, a time-out or a reset, ESOAPDomConvertError for a reply body over maxBytes
+    // (the transfer is cut off there) and ESOAPAborted when the abort flag ended it.
     static THTTPReply Post(const TTransportSettings& settings, const QString& soapAction, const QByteArray& body,
                            qsizetype maxBytes);
 };

@@ -32,8 +32,8 @@ protected:
         Module = std::make_unique<TClientDataModule>();
         Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
         Main = std::make_unique<TFMain>();
-        Main->SectionId = 2;
-        Main->SessionId = 17;
+        Main->Session.SectionId = 2;
+        Main->Session.SessionId = 17;
     }
     void TearDown() override
     {
@@ -117,7 +117,7 @@ TEST_F(ReferenceListsTest, VatRatesAndBranches)
     FillBranchesCombo("501", true, &branches);
     EXPECT_EQ(branches.count(), 2);
 
-    Main->SessionId = -1;
+    Main->Session.SessionId = -1;
     Fake.ClearCalls();
     Main->GetClientBranches();
     Main->GetBuyerClients();

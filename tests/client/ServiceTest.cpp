@@ -357,8 +357,8 @@ TEST_F(Service, TimeOutWhileTheSessionAwaitsActivation)
     Script("GetPeriodState", TScriptedReply::Default().WithDelay(3000));
     TMessageBoxAnswerer boxes;
     TFMain main;
-    main.SessionStage = 14;
-    main.UserRole = 3;
+    main.Session.SessionStage = 14;
+    main.Session.UserRole = 3;
     QString response, msg;
     int code = 0;
     try {

@@ -30,8 +30,8 @@ protected:
         Module = std::make_unique<TClientDataModule>();
         Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
         Main = std::make_unique<TFMain>();
-        Main->SectionId = 2;
-        Main->AccountKey = "KEY";
+        Main->Session.SectionId = 2;
+        Main->Session.AccountKey = "KEY";
     }
     void TearDown() override
     {
@@ -49,8 +49,8 @@ TEST_F(SessionsTest, SeveralSessionsWaitForTheChoice)
     TFSessions dialog(*Main);
     EXPECT_EQ(dialog.windowTitle(), "Выбор торговой сессии");
     ASSERT_EQ(dialog.Init(), 3);
-    EXPECT_EQ(Main->SessionId, -1);   // nothing taken yet
-    EXPECT_EQ(Main->StartupStep, 0);
+    EXPECT_EQ(Main->Session.SessionId, -1);   // nothing taken yet
+    EXPECT_EQ(Main->Session.StartupStep, 0);
     EXPECT_EQ(dialog.cbSessions->count(), 3);
     EXPECT_EQ(dialog.cbSessions->currentIndex(), 0);
     EXPECT_EQ(dialog.cbSessions->itemData(2).toInt(), 21);
@@ -66,10 +66,10 @@ TEST_F(SessionsTest, SeveralSessionsWaitForTheChoice)
     dialog.cbSessions->setCurrentIndex(2);
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(Main->SessionId, 21);
-    EXPECT_EQ(Main->MarketTypeId, 1);
-    EXPECT_EQ(Main->SessionName, "Сессия № 21. Внеочередная");
-    EXPECT_EQ(Main->StartupStep, 2);
+    EXPECT_EQ(Main->Session.SessionId, 21);
+    EXPECT_EQ(Main->Session.MarketTypeId, 1);
+    EXPECT_EQ(Main->Session.SessionName, "Сессия № 21. Внеочередная");
+    EXPECT_EQ(Main->Session.StartupStep, 2);
 }
 
 TEST_F(SessionsTest, OneSessionIsTakenAtOnce)
@@ -77,9 +77,9 @@ TEST_F(SessionsTest, OneSessionIsTakenAtOnce)
     Section->Edit([](fake::TFakeSectionData& d) { d.Sessions = {{33, 1, 0, "Сессия № 33", 15}}; });
     TFSessions dialog(*Main);
     EXPECT_EQ(dialog.Init(), 1);
-    EXPECT_EQ(Main->SessionId, 33);
-    EXPECT_EQ(Main->SessionName, "Сессия № 33");
-    EXPECT_EQ(Main->StartupStep, 2);
+    EXPECT_EQ(Main->Session.SessionId, 33);
+    EXPECT_EQ(Main->Session.SessionName, "Сессия № 33");
+    EXPECT_EQ(Main->Session.StartupStep, 2);
     EXPECT_EQ(dialog.cbSessions->currentText(), "Сессия № 33");
 }
 
@@ -89,16 +89,16 @@ TEST_F(SessionsTest, CancelTakesNothing)
     ASSERT_EQ(dialog.Init(), 2);
     QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(Main->SessionId, -1);
+    EXPECT_EQ(Main->Session.SessionId, -1);
 }
 
 TEST_F(SessionsTest, NothingOfferedOnFailure)
 {
     // No section yet: nothing is sent.
-    Main->SectionId = -1;
+    Main->Session.SectionId = -1;
     EXPECT_EQ(TFSessions(*Main).Init(), 0);
     EXPECT_TRUE(Fake.CallsOf("GetSessions").isEmpty());
-    Main->SectionId = 2;
+    Main->Session.SectionId = 2;
 
     // A refusal shows nothing.
     Fake.ScriptNext(fake::TService::Trading, "GetSessions", fake::TScriptedReply::Result(false, "Нет доступа", 3));

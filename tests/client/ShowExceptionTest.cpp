@@ -99,7 +99,7 @@ TEST_F(ShowException, ShowsTheMessageInTheStatusLineAndOneInformationBox)
     EXPECT_EQ(Status(), NotFound);
     EXPECT_EQ(Main.lblCurrentState->textFormat(), Qt::PlainText);
     EXPECT_TRUE(Main.Stops.isEmpty());
-    EXPECT_FALSE(Main.FatalStop);
+    EXPECT_FALSE(Main.Session.FatalStop);
 }
 
 TEST_F(ShowException, TextXmlGoesToTheStatusLineOnly)
@@ -131,11 +131,11 @@ TEST_F(ShowException, SecondExceptionWhileTheBoxIsOpenReplacesTheStatusOnly)
 TEST_F(ShowException, RegistrationRefusalStopsPollingForGoodBeforeTheBox)
 {
     bool stoppedBeforeBox = false;
-    Boxes.SetOnShow([&](const TMessageBoxRecord&) { stoppedBeforeBox = Main.FatalStop && !Main.Stops.isEmpty(); });
+    Boxes.SetOnShow([&](const TMessageBoxRecord&) { stoppedBeforeBox = Main.Session.FatalStop && !Main.Stops.isEmpty(); });
     Main.ShowException(QStringLiteral("Вы не зарегистрированы в торговой системе"));
 
     EXPECT_TRUE(stoppedBeforeBox);
-    EXPECT_TRUE(Main.FatalStop);
+    EXPECT_TRUE(Main.Session.FatalStop);
     EXPECT_EQ(Main.Stops, QList<bool>{true});
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Text, NotRegistered);
@@ -143,10 +143,10 @@ TEST_F(ShowException, RegistrationRefusalStopsPollingForGoodBeforeTheBox)
 
 TEST_F(ShowException, ActivationTextFollowsTheWindowsStageAndRole)
 {
-    Main.SessionStage = 14;
-    Main.UserRole = 4;
+    Main.Session.SessionStage = 14;
+    Main.Session.UserRole = 4;
     Main.ShowException(QStringLiteral("Operation time-out"));
-    Main.UserRole = 2;
+    Main.Session.UserRole = 2;
     Main.ShowException(QStringLiteral("Operation time-out"));
     ASSERT_EQ(Boxes.Count(), 2);
     EXPECT_EQ(Boxes.Boxes()[0].Text, Activation);

@@ -235,21 +235,19 @@ TEST_F(LoginThreadTest, RefusedConnectionIsReportedWithItsText)
 
 TEST_F(LoginThreadTest, AbandonedAttemptCallsNothingBack)
 {
+    // A hanging service: the abandoned attempt ends with its call cut short.
     Fake.ScriptNext(fake::TService::Login, QStringLiteral("LoginByPassword"),
-                    fake::TScriptedReply::Default().WithDelay(300));
-    bool asked = false;
+                    fake::TScriptedReply::Default().WithDelay(30000));
     new TClienLoginThread(
         nullptr, Attempt,
         [&](QString& l, QString& p, QString&, QString&, QString& u, QString&, QString&, QString&) {
-            asked = true;
             l = In.Login, p = In.Password, u = In.LoginURL;
         },
         Send(), Error());
-    ASSERT_TRUE(WaitFor([&] { return asked; }));
+    ASSERT_TRUE(WaitFor([&] { return Fake.CallsOf(QStringLiteral("LoginByPassword")).size() == 1; }));
     Attempt->Abandon();
-    ASSERT_TRUE(WaitFor([] { return TWorkerThread::LiveCount() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return TWorkerThread::LiveCount() == 0; }, 3000));
     EXPECT_FALSE(Out.Done());
-    EXPECT_EQ(Fake.CallsOf(QStringLiteral("LoginByPassword")).size(), 1);
 }
 
 TEST_F(LoginFakeTest, LoginReadsMultiReferenceReplies)
@@ -434,4 +432,101 @@ TEST_F(LoginThreadTest, SigningFailureStopsBeforeTheLoginCall)
         EXPECT_EQ(Out.ErrorCode, 0);
         EXPECT_THAT(LoginOperations(), ElementsAre("GetTempKey", "GetServerDateTime"));
     }
+}
+
+namespace {
+
+// A sign-in reply's user data with the given members (name, scalar text or a struct).
+TSoapNode UserData(const QList<TSoapNode>& members)
+{
+    return TSoapNode::Struct(QStringLiteral("AuthorizedUserData"), LoginClasses::Namespace,
+                             QStringLiteral("TAuthorizedUserData"), members);
+}
+
+QList<TSoapNode> FullUserMembers()
+{
+    return {TSoapNode::String(QStringLiteral("SessionKey"), QStringLiteral("KEY-1")),
+            TSoapNode::Int(QStringLiteral("IDTrader"), 5), TSoapNode::Int(QStringLiteral("IDFirm"), 7),
+            TSoapNode::Int(QStringLiteral("IDRole"), 6)};
+}
+
+} // namespace
+
+TEST_F(LoginThreadTest, RepliesAreReadStrictlyWhereTheSignInActsOnThem)
+{
+    QList<TSoapNode> noRole = FullUserMembers();
+    noRole.removeLast();
+    QList<TSoapNode> wideTrader = FullUserMembers();
+    wideTrader[1] = TSoapNode::Int(QStringLiteral("IDTrader"), 4294967298LL);
+    const struct {
+        const char* Name;
+        QList<TSoapNode> Reply;
+        QString Text;
+    } cases[] = {
+        {"no user data", {}, QStringLiteral("Ответ сервера на запрос LoginByPassword не содержит значения \"AuthorizedUserData\"")},
+        {"no role", {UserData(noRole)}, QStringLiteral("Ответ сервера на запрос LoginByPassword не содержит значения \"IDRole\"")},
+        {"trader wider than 32 bits", {UserData(wideTrader)},
+         QStringLiteral("Значение \"IDTrader\" в ответе сервера не умещается в 32-битное целое")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Out = {};
+        Attempt = TWorkerAttempt::Create();
+        Fake.ScriptNext(fake::TService::Login, QStringLiteral("LoginByPassword"), fake::TScriptedReply::Exactly(c.Reply));
+        RunPassword();
+        EXPECT_EQ(Out.Sends, 0);
+        EXPECT_EQ(Out.ErrorText, c.Text);
+        EXPECT_EQ(Out.ErrorCode, 0);
+    }
+
+    // What the sign-in does not act on cannot fail it.
+    QList<TSoapNode> odd = FullUserMembers();
+    odd << TSoapNode::String(QStringLiteral("ErrorCode"), QStringLiteral("not a number"))
+        << TSoapNode::Struct(QStringLiteral("WarningMessage"), {}, {}, {TSoapNode::String("x", "y")})
+        << TSoapNode::Struct(QStringLiteral("IDLanguage"), {}, {}, {});
+    Out = {};
+    Attempt = TWorkerAttempt::Create();
+    Fake.ScriptNext(fake::TService::Login, QStringLiteral("LoginByPassword"), fake::TScriptedReply::Exactly({UserData(odd)}));
+    RunPassword();
+    ASSERT_EQ(Out.Sends, 1) << Out.ErrorText.toStdString();
+    EXPECT_EQ(Out.SessionKey, QStringLiteral("KEY-1"));
+    EXPECT_EQ(Out.TraderID, 5);
+    EXPECT_EQ(Out.FirmID, 7);
+    EXPECT_EQ(Out.Role, 6);
+}
+
+TEST_F(LoginThreadTest, SignatureLoginReadsTheKeyStrictlyAndTheCertificateDataLeniently)
+{
+    auto script = std::make_shared<TSignerScript>();
+    In.Container = Container(QStringLiteral("c"), ProviderTypeCryptoService).Object;
+
+    // No temporary key: nothing is signed.
+    Fake.ScriptNext(fake::TService::Login, QStringLiteral("GetTempKey"), fake::TScriptedReply::Exactly({}));
+    RunDS(FactoryFor(script));
+    EXPECT_EQ(Out.Sends, 0);
+    EXPECT_EQ(Out.ErrorText, QStringLiteral("Ответ сервера на запрос GetTempKey не содержит значения \"TempKey\""));
+    EXPECT_TRUE(script->Events.isEmpty());
+
+    // Certificate data the program does not read, malformed: the sign-in still succeeds.
+    Out = {};
+    Attempt = TWorkerAttempt::Create();
+    const TSoapNode badCertificate = TSoapNode::Struct(
+        QStringLiteral("SignerCertificateData"), CryptoClasses::Namespace, QStringLiteral("TSignerCertificateData"),
+        {TSoapNode::String(QStringLiteral("ValidFrom"), QStringLiteral("yesterday")),
+         TSoapNode::String(QStringLiteral("ProviderType"), QStringLiteral("4294967298"))});
+    Fake.ScriptNext(fake::TService::Login, QStringLiteral("LoginByElectronicSignature"),
+                    fake::TScriptedReply::Exactly({UserData(FullUserMembers()), badCertificate}));
+    RunDS(FactoryFor(script));
+    ASSERT_EQ(Out.Sends, 1) << Out.ErrorText.toStdString();
+    EXPECT_EQ(Out.Role, 6);
+
+    // No container chosen: nothing is asked of the service.
+    Out = {};
+    Attempt = TWorkerAttempt::Create();
+    Fake.ClearCalls();
+    In.Container = nullptr;
+    RunDS(FactoryFor(script));
+    EXPECT_EQ(Out.ErrorText, QStringLiteral("Не выбран сертификат для входа"));
+    EXPECT_EQ(Out.ErrorCode, 0);
+    EXPECT_TRUE(Fake.Calls().isEmpty());
 }

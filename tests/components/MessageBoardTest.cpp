@@ -174,3 +174,17 @@ TEST(MessageBoardParts, WritingTheBannerKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageBoardTest, ReplyWithoutReturnIsAnErrorNotARefusal)
+{
+    Fake.ScriptNext(fake::TService::MessageBoard, "GetNotices",
+                    fake::TScriptedReply::Exactly({TSoapNode::String("Response", "Торги 1 мая.")}));
+    EXPECT_FALSE(Board.Execute());
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, "Ответ сервера на запрос GetNotices не содержит значения \"return\"");
+    EXPECT_EQ(Watcher.Shown, 0);
+}
+
+} // namespace

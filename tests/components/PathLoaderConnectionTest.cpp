@@ -6,6 +6,7 @@
 #include "components/krxPathLoaderThread.h"
 #include "components/krxRichEditURL.h"
 #include "fakes/exchange/FakeExchange.h"
+#include "platform/MessageBox.h"
 #include "tests/common/TestSupport.h"
 
 #include <QAction>
@@ -13,10 +14,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -144,6 +147,27 @@ TEST_F(PathLoaderConnectionTest, ExecuteTakesTheOnlyConnection)
     EXPECT_EQ(pl.BasePath(), Fake.TradingAddress());
     EXPECT_EQ(pl.MenuCaption(), fake::DefaultConnectionCaption);
     EXPECT_EQ(pl.ErrorMessage(), "");
+}
+
+TEST_F(PathLoaderConnectionTest, ExecuteRefusesAConnectionWithoutAddresses)
+{
+    // The service names one connection but sends no path line for it.
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu",
+                    TScriptedReply::Default().WithPart(TSoapNode::String("Paths", "")));
+    TPathLoader pl;
+    pl.Caption = "Varnelgrove v1.0.0.1";
+    pl.ConnectionDelay = 0;
+    pl.PathLoaderURLType = plCustom;
+    pl.PathLoaderURL = {Fake.PathLoaderAddress("pl1")};
+    TMessageBoxAnswerer boxes;
+    EXPECT_FALSE(pl.Execute());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, "Сервер соединений не передал адреса для выбранного подключения");
+    EXPECT_EQ(boxes.Last().Caption, "Varnelgrove v1.0.0.1");
+    EXPECT_EQ(boxes.Last().Type, mtError);
+    EXPECT_EQ(pl.ErrorMessage(), boxes.Last().Text);
+    EXPECT_TRUE(pl.Paths().isEmpty());
+    EXPECT_EQ(pl.BasePath(), "");
 }
 
 TEST_F(PathLoaderConnectionTest, ExecuteOffersTheMenuForSeveralConnections)
@@ -354,6 +378,32 @@ TEST_F(PathLoaderConnectionTest, AbandonedAttemptsLateResultIsIgnored)
     ASSERT_TRUE(WaitUntil([] { return TWorkerThread::LiveCount() == 0; }));
 }
 
+TEST_F(PathLoaderConnectionTest, AbortOnAHangingNetworkThenClosingEndsPromptly)
+{
+    // The user's road: the first address hangs, "Прервать", the window closed, the program
+    // ends. The abandoned attempt asks no further address and the exit wait is short.
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::Default().WithDelay(30000),
+                    fake::TFakeExchange::PathLoaderPrefix("pl1"));
+    TPathLoader pl;
+    pl.ConnectionDelay = 0;
+    pl.PathLoaderURLType = plCustom;
+    pl.PathLoaderURL = {Fake.PathLoaderAddress("pl1"), Fake.PathLoaderAddress("pl2")};
+    TPoller user([&] {
+        auto* d = ActiveModal<TfmPathLoaderConnection>();
+        if (!d || Fake.CallsOf("GetDllPathAndMenu").isEmpty())
+            return false;
+        d->btnAbort->click();
+        d->close();
+        return true;
+    });
+    EXPECT_FALSE(pl.Execute());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(TWorkerThread::WaitForAll(TWorkerThread::ExitWaitMs));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 1);
+}
+
 TEST_F(PathLoaderConnectionTest, SystemProxyFieldHandsAnEmptyProxy)
 {
     // The environment names a proxy where nothing listens; loopback calls never take the
@@ -410,6 +460,41 @@ TEST_F(PathLoaderConnectionTest, ProxyImportPopup)
     EXPECT_TRUE(d.miChrome->isVisible());
     EXPECT_FALSE(d.miFirefox->isVisible());
     EXPECT_EQ(d.DefaultProxy(), "");
+}
+
+TEST_F(PathLoaderConnectionTest, DefaultBrowserIsAskedOnlyWhenThePopupOpens)
+{
+    // An xdg-mime that notes each question and names Firefox.
+    vgtest::TTempHome home;
+    QTemporaryDir bin;
+    const QString record = bin.path() + "/asked";
+    {
+        QFile script(bin.path() + "/xdg-mime");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\necho \"$*\" >> '%1'\necho firefox-esr.desktop\n").arg(record).toUtf8());
+    }
+    QFile::setPermissions(bin.path() + "/xdg-mime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = (bin.path() + ":").toUtf8() + qgetenv("PATH");
+    vgtest::TEnv pathEnv("PATH", path.constData());
+
+    auto d = Dialog({Fake.PathLoaderAddress("pl1")}, true, 60);   // the attempt waits
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(record));   // not before the first window
+
+    d->btnImportProxyClick();
+    QFile asked(record);
+    ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(asked.readAll(), "query default text/html\n");
+    EXPECT_TRUE(d->miFirefox->isVisible());
+    EXPECT_TRUE(d->miIE->isVisible());
+    EXPECT_FALSE(d->miChrome->isVisible());
+    d->pmnuProxy->hide();
+
+    // Asked once per dialog.
+    d->btnImportProxyClick();
+    d->pmnuProxy->hide();
+    asked.seek(0);
+    EXPECT_EQ(asked.readAll().count('\n'), 1);
 }
 
 TEST_F(PathLoaderConnectionTest, TipsLinksOpenOnlyWebAndMail)

@@ -122,6 +122,8 @@ TEST_F(PathLoaderThreadTest, FailureOfTheLastAddressIsReported)
          "Приложение не зарегистрировано"},
         {"fault", TScriptedReply::Fault("Access violation at address 0"), 0, "Access violation at address 0"},
         {"reset", TScriptedReply::Drop(), -2, "Соединение с сервером было сброшено"},
+        {"no return", TScriptedReply::Exactly({TSoapNode::String("Menu", "Биржа")}), 0,
+         "Ответ сервера на запрос GetDllPathAndMenu не содержит значения \"return\""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -140,6 +142,95 @@ TEST_F(PathLoaderThreadTest, FailureOfTheLastAddressIsReported)
         EXPECT_EQ(out.ErrorText, c.Text);
         EXPECT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 2);
     }
+}
+
+TEST_F(PathLoaderThreadTest, AbandonedAttemptEndsWithItsCurrentCall)
+{
+    // The first address hangs; the user gives up during its call.
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::Default().WithDelay(30000),
+                    fake::TFakeExchange::PathLoaderPrefix("pl1"));
+    const QStringList addresses{Fake.PathLoaderAddress("pl1"), Fake.PathLoaderAddress("pl2"),
+                                Fake.PathLoaderAddress("pl3")};
+    QObject receiver;
+    TWorkerAttemptPtr attempt = TWorkerAttempt::Create();
+    int callbacks = 0;
+    new TPathLoaderThread(
+        &receiver, attempt,
+        [&](QString& urls, QString&, QString&, QString&, QString& sid, QString&) {
+            urls = addresses.join("\r\n");
+            sid = "{SW}";
+        },
+        [&](const QString&, const QString&) { ++callbacks; }, [&](const Exception&, int) { ++callbacks; },
+        [&] { ++callbacks; });
+    QElapsedTimer t;
+    t.start();
+    while (Fake.CallsOf("GetDllPathAndMenu").isEmpty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 1);
+
+    attempt->Abandon();
+    t.restart();
+    while (TWorkerThread::LiveCount() > 0 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(TWorkerThread::LiveCount(), 0);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(callbacks, 0);
+    const QList<fake::TCall> calls = Fake.CallsOf("GetDllPathAndMenu");
+    ASSERT_EQ(calls.size(), 1);   // no further address was asked
+    EXPECT_EQ(calls[0].Prefix, fake::TFakeExchange::PathLoaderPrefix("pl1"));
+}
+
+TEST_F(PathLoaderThreadTest, ExitEndsAHangingCallWithinTheBound)
+{
+    // The program ends while an attempt nobody abandoned waits on a hanging service.
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::Default().WithDelay(30000));
+    QObject receiver;
+    new TPathLoaderThread(
+        &receiver, TWorkerAttempt::Create(),
+        [&](QString& urls, QString&, QString&, QString&, QString&, QString&) { urls = Fake.PathLoaderAddress(); },
+        {}, {});
+    QElapsedTimer t;
+    t.start();
+    while (Fake.CallsOf("GetDllPathAndMenu").isEmpty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(Fake.CallsOf("GetDllPathAndMenu").size(), 1);
+
+    t.restart();
+    EXPECT_TRUE(TWorkerThread::WaitForAll(TWorkerThread::ExitWaitMs));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(TWorkerThread::LiveCount(), 0);
+}
+
+TEST_F(PathLoaderThreadTest, ThrowingCallbacksAreReportedOrDroppedNeverEscape)
+{
+    // A send callback that fails: its failure reaches the error callback.
+    QObject receiver;
+    QString errorText;
+    int ended = 0;
+    new TPathLoaderThread(
+        &receiver, TWorkerAttempt::Create(),
+        [&](QString& urls, QString&, QString&, QString&, QString&, QString&) { urls = Fake.PathLoaderAddress(); },
+        [](const QString&, const QString&) { throw Exception("Меню не разобрано"); },
+        [&](const Exception& e, int) { errorText = e.Message(); }, [&] { ++ended; });
+    QElapsedTimer t;
+    t.start();
+    while ((ended == 0 || TWorkerThread::LiveCount() > 0) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(errorText, "Меню не разобрано");
+    EXPECT_EQ(ended, 1);
+
+    // An error callback that fails: dropped, and the attempt still ends (the dialog then
+    // leaves its connecting state through the end callback).
+    Fake.ScriptNext(TService::PathLoader, "GetDllPathAndMenu", TScriptedReply::HttpStatus(503));
+    ended = 0;
+    new TPathLoaderThread(
+        &receiver, TWorkerAttempt::Create(),
+        [&](QString& urls, QString&, QString&, QString&, QString&, QString&) { urls = Fake.PathLoaderAddress(); },
+        {}, [](const Exception&, int) { throw Exception("сбой"); }, [&] { ++ended; });
+    t.restart();
+    while ((ended == 0 || TWorkerThread::LiveCount() > 0) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(PathLoaderThreadTest, RefusedConnectionReadsAsNoConnection)

@@ -296,6 +296,88 @@ TEST_F(UpdateExecuteTest, CheckFailuresShowTheirTextWithTheErrorIcon)
     }
 }
 
+TEST_F(UpdateExecuteTest, IncompleteOrWideCheckRepliesAreErrorsNotVersionCurrent)
+{
+    InstallUpdater();
+    OfferNewVersion();
+    const TSoapNode msg = TSoapNode::String("strErrMsg", "1.0.0.7");
+    const struct {
+        const char* Name;
+        QList<TSoapNode> Reply;
+        QString Text;
+    } cases[] = {
+        {"no answer code", {TSoapNode::Int("return", 0), msg},
+         "Ответ сервера на запрос CheckVersionNew не содержит значения \"iErrCode\""},
+        {"no return", {msg, TSoapNode::Int("iErrCode", 2)},
+         "Ответ сервера на запрос CheckVersionNew не содержит значения \"return\""},
+        // 2^32 + 2 must not read as 2, "newer".
+        {"answer code wider than 32 bits", {TSoapNode::Int("return", 0), msg, TSoapNode::Int("iErrCode", 4294967298LL)},
+         "Значение \"iErrCode\" в ответе сервера не умещается в 32-битное целое"},
+        {"return wider than 32 bits", {TSoapNode::Int("return", 4294967298LL), msg, TSoapNode::Int("iErrCode", 2)},
+         "Значение \"return\" в ответе сервера не умещается в 32-битное целое"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fake.ScriptNext(fake::TService::Update, "CheckVersionNew", fake::TScriptedReply::Exactly(c.Reply));
+        TMessageBoxAnswerer boxes;
+        boxes.QueueAnswer(mrYes);
+        EXPECT_EQ(Comp.Execute(), 2);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Text, c.Text);
+        EXPECT_EQ(boxes.Last().Type, mtError);
+    }
+    EXPECT_TRUE(Fake.CallsOf("GetDownloadLinkNew").isEmpty());
+    QTest::qWait(100);
+    EXPECT_FALSE(QFileInfo::exists(Record));
+}
+
+TEST_F(UpdateExecuteTest, IncompleteDownloadLinkRepliesStartNoUpdater)
+{
+    InstallUpdater();
+    OfferNewVersion();
+    const struct {
+        const char* Name;
+        QList<TSoapNode> Reply;
+        QString Text;
+    } cases[] = {
+        {"empty link", {TSoapNode::String("return", "  "), TSoapNode::String("strErrMsg", ""), TSoapNode::Int("iErrCode", 0)},
+         TUpdateComp::NoDownloadLinkText()},
+        {"no return", {TSoapNode::String("strErrMsg", ""), TSoapNode::Int("iErrCode", 0)},
+         "Ответ сервера на запрос GetDownloadLinkNew не содержит значения \"return\""},
+        {"no answer code", {TSoapNode::String("return", "https://dl.example/x.zip"), TSoapNode::String("strErrMsg", "")},
+         "Ответ сервера на запрос GetDownloadLinkNew не содержит значения \"iErrCode\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fake.ScriptNext(fake::TService::Update, "GetDownloadLinkNew", fake::TScriptedReply::Exactly(c.Reply));
+        TMessageBoxAnswerer boxes;
+        boxes.QueueAnswer(mrYes);
+        try {
+            Comp.Execute();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.Text);
+        }
+    }
+    QTest::qWait(100);
+    EXPECT_FALSE(QFileInfo::exists(Record));
+}
+
+TEST_F(UpdateExecuteTest, UpdaterThatCannotStartIsAnError)
+{
+    // A copy that is no program: the start fails, and that is no success.
+    WriteFile(ProgDir + "/_VGUpdate", "not a program");
+    QFile::setPermissions(ProgDir + "/_VGUpdate", QFile::ReadOwner | QFile::WriteOwner);
+    Comp.PrepareFiles(AppPath);
+    OfferNewVersion();
+    TMessageBoxAnswerer boxes;
+    boxes.QueueAnswer(mrYes);
+    EXPECT_EQ(Comp.Execute(), 2);
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().Text, "Невозможно запустить файл: " + TUpdateComp::UpdaterPath(AppPath));
+    EXPECT_EQ(boxes.Last().Type, mtError);
+}
+
 TEST_F(UpdateExecuteTest, RefusedConnectionIsACheckError)
 {
     Comp.ServerPath = Fake.BaseURL();

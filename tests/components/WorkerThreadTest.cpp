@@ -112,6 +112,11 @@ TEST(HttpStatusTextTest, ClassifyFailure)
     EXPECT_EQ(fault.Code, 0);
     EXPECT_EQ(fault.Message, "Access violation");
     EXPECT_TRUE(classify(EAbort()).Abort);
+    EXPECT_TRUE(classify(ESOAPAborted()).Abort);   // a call cut short by its abort flag
+    TWorkerFailure refusal = classify(EServiceRefusal("Приложение не зарегистрировано"));
+    EXPECT_FALSE(refusal.Abort);
+    EXPECT_EQ(refusal.Code, -1);
+    EXPECT_EQ(refusal.Message, "Приложение не зарегистрировано");
 }
 
 TEST_F(WorkerThreadTest, CallbacksRunOnTheUiThreadWhileTheWorkerWaits)
@@ -202,4 +207,22 @@ TEST_F(WorkerThreadTest, WaitForAllReleasesAWorkerBlockedOnACallback)
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(ran);
     EXPECT_EQ(TWorkerThread::LiveCount(), 0);
+}
+
+TEST_F(WorkerThreadTest, ExitWaitIsBoundedForAWorkerThatCannotBeCutShort)
+{
+    // A worker busy where no abort flag reaches it (a signing, say).
+    std::atomic<bool> release{false};
+    new TTestWorker(nullptr, TWorkerAttempt::Create(), [&](TTestWorker&) {
+        for (int i = 0; i < 4000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(TWorkerThread::WaitForAll(TWorkerThread::ExitWaitMs));
+    EXPECT_GE(t.elapsed(), TWorkerThread::ExitWaitMs - 100);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(TWorkerThread::LiveCount(), 1);   // still running: not freed
+    release = true;
+    EXPECT_TRUE(TWorkerThread::WaitForAll(10000));
 }

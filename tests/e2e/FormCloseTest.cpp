@@ -1,6 +1,7 @@
 // Closing the main window: the closing question, the seller's goodbye to the service, and
 // the staff's closing of the session after the last period.
 #include "client/UMain.h"
+#include "client/UMainStaff.h"
 #include "client/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
@@ -26,9 +27,9 @@ protected:
         Module = std::make_unique<TClientDataModule>();
         Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
         Main = std::make_unique<TFMain>();
-        Main->SectionId = 2;
-        Main->SessionId = 17;
-        Main->AccountKey = "KEY";
+        Main->Session.SectionId = 2;
+        Main->Session.SessionId = 17;
+        Main->Session.AccountKey = "KEY";
         Main->show();
     }
     void TearDown() override
@@ -55,8 +56,8 @@ TEST_F(FormCloseTest, AsksBeforeEnding)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "role " << c.role << " side " << c.side << " answer " << c.answer);
-        Main->UserRole = c.role;
-        Main->TraderSide = c.side;
+        Main->Session.UserRole = c.role;
+        Main->Session.TraderSide = c.side;
         Main->show();
         Fake.ClearCalls();
         Boxes.Clear();
@@ -73,9 +74,9 @@ TEST_F(FormCloseTest, AsksBeforeEnding)
 
 TEST_F(FormCloseTest, StaffCloseTheSessionAfterTheLastPeriod)
 {
-    Main->UserRole = 4;
-    Main->LastStatePeriodType = 4;
-    Main->CurPeriodState = 4;
+    Main->Session.UserRole = 4;
+    Main->Session.LastStatePeriodType = 4;
+    Main->Session.CurPeriodState = 4;
 
     // No: the session stays open and so does the window.
     Boxes.QueueAnswer(mrNo);
@@ -94,7 +95,7 @@ TEST_F(FormCloseTest, StaffCloseTheSessionAfterTheLastPeriod)
     ASSERT_EQ(Boxes.Count(), 2);
     EXPECT_EQ(Boxes.Last().Text, "Есть незафиксированные сделки");
     EXPECT_EQ(Boxes.Last().Type, mtError);
-    EXPECT_EQ(Main->SessionStage, 14);
+    EXPECT_EQ(Main->Session.SessionStage, 14);
 
     // Yes and the service agrees: stage 25, the window closes without the other question.
     Boxes.Clear();
@@ -107,9 +108,9 @@ TEST_F(FormCloseTest, StaffCloseTheSessionAfterTheLastPeriod)
     EXPECT_EQ(calls[0].Request, QString("ID_SECTION=2") + QChar(0x7F) + "ID_SESSION=17" + QChar(0x7F) +
                                     "ID_SESSION_STAGE=25#");
     EXPECT_EQ(calls[0].Account, "KEY");
-    EXPECT_EQ(Main->SessionStage, 25);
-    EXPECT_TRUE(Main->pnActSession->isEnabled());
-    EXPECT_FALSE(Main->pnCloseSession->isEnabled());
+    EXPECT_EQ(Main->Session.SessionStage, 25);
+    EXPECT_TRUE(Main->panForMacler->pnActSession->isEnabled());
+    EXPECT_FALSE(Main->panForMacler->pnCloseSession->isEnabled());
     EXPECT_FALSE(Main->ServerInfoTimer->isActive());
 }
 

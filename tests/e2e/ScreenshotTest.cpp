@@ -3,6 +3,7 @@
 #include "StartupHarness.h"
 
 #include "client/UMain.h"
+#include "client/UMainStaff.h"
 #include "client/USessions.h"
 #include "platform/PanelButton.h"
 
@@ -46,8 +47,8 @@ TEST_F(StartupTest, Screenshots)
         Save(main, QString::fromLatin1(c.file));
         if (main->panForMacler->isVisible()) {
             // The highlights: amber for an action, grey for a setting.
-            main->btnPausePeriod->ApplyEnterLook();
-            main->btnSetTradeTime->ApplyEnterLook();
+            main->panForMacler->btnPausePeriod->ApplyEnterLook();
+            main->panForMacler->btnSetTradeTime->ApplyEnterLook();
             Save(main->panForMacler, QString::fromLatin1(c.file) + QStringLiteral("-hover"));
         }
     }
@@ -55,7 +56,7 @@ TEST_F(StartupTest, Screenshots)
     // The session dialog with the fake's two sessions.
     Reset();
     TFMain main;
-    main.SectionId = 2;
+    main.Session.SectionId = 2;
     Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
     TFSessions dialog(main);
     ASSERT_EQ(dialog.Init(), 2);

@@ -5,6 +5,7 @@
 #include "StartupHarness.h"
 
 #include "client/UMain.h"
+#include "client/UMainStaff.h"
 #include "client/UMisc.h"
 #include "components/krxPathLoader.h"
 #include "platform/PanelButton.h"
@@ -36,14 +37,14 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     EXPECT_EQ(Driver.SessionDialogs, 0);
     EXPECT_EQ(Boxes.Count(), 0);
     EXPECT_EQ(Driver.NoticesClosed, 1);   // role 5 sees the board
-    EXPECT_EQ(main->SessionId, 17);
-    EXPECT_EQ(main->SectionId, 2);
-    EXPECT_EQ(main->UserRole, 5);
-    EXPECT_EQ(main->TraderSide, 2);
-    EXPECT_EQ(main->StartupStep, 4);
-    EXPECT_EQ(main->SessionStage, 15);
-    EXPECT_EQ(main->CurPeriodType, 1);
-    EXPECT_EQ(main->CurPeriodState, 3);
+    EXPECT_EQ(main->Session.SessionId, 17);
+    EXPECT_EQ(main->Session.SectionId, 2);
+    EXPECT_EQ(main->Session.UserRole, 5);
+    EXPECT_EQ(main->Session.TraderSide, 2);
+    EXPECT_EQ(main->Session.StartupStep, 4);
+    EXPECT_EQ(main->Session.SessionStage, 15);
+    EXPECT_EQ(main->Session.CurPeriodType, 1);
+    EXPECT_EQ(main->Session.CurPeriodState, 3);
     EXPECT_EQ(main->lbSessionName->text(),
               "С е с с и я: Сессия № 17. Услуги по заготовке древесины. Архангельское лесничество");
     EXPECT_TRUE(main->lbSessionName->isVisible());
@@ -62,7 +63,7 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     EXPECT_EQ(TradingOperations(), order);
     for (const fake::TCall& call : Fake.Calls()) {
         if (call.Service == fake::TService::Trading) {
-            EXPECT_EQ(call.Account, main->AccountKey) << call.Operation.toStdString();
+            EXPECT_EQ(call.Account, main->Session.AccountKey) << call.Operation.toStdString();
         }
     }
     EXPECT_EQ(Fake.CallsOf("GetSessionCurrency").first().Request, "ID_SESSION=17");
@@ -79,8 +80,8 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     EXPECT_EQ(main->ClientIdByName("АО «Двинской леспромхоз»"), "502");
     EXPECT_EQ(GetCurrencyPrecision("rub"), 2);
     EXPECT_EQ(FindTermIndex("32"), 12);
-    EXPECT_EQ(main->cbPeriods->count(), 4);
-    EXPECT_EQ(main->PeriodLengths.first(), "00:20:00");
+    EXPECT_EQ(main->panForMacler->cbPeriods->count(), 4);
+    EXPECT_EQ(main->Session.PeriodLengths.first(), "00:20:00");
     EXPECT_FALSE(main->FCuttingFields.isEmpty());
     EXPECT_EQ(main->ServerInfoTimer->interval(), 15000);
     EXPECT_TRUE(main->ServerInfoTimer->isActive());
@@ -96,9 +97,9 @@ TEST_F(StartupTest, SeveralSessionsAreOfferedInTheDialog)
     EXPECT_EQ(Driver.SessionCaption, "Выбор торговой сессии");
     TFMain* main = Module->MainForm();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->SessionId, 18);
-    EXPECT_EQ(main->SessionName, "Сессия № 18. Услуги по заготовке древесины. Вологодское лесничество");
-    EXPECT_EQ(main->TraderSide, 1);
+    EXPECT_EQ(main->Session.SessionId, 18);
+    EXPECT_EQ(main->Session.SessionName, "Сессия № 18. Услуги по заготовке древесины. Вологодское лесничество");
+    EXPECT_EQ(main->Session.TraderSide, 1);
     EXPECT_TRUE(main->lbCaptionBuyer->isVisible());
     // A buyer's clients go to the correction panels.
     EXPECT_EQ(main->cbEditClientCode->count(), 3);
@@ -221,7 +222,7 @@ TEST_F(StartupTest, TraderOnAClosedSessionGetsOnlyTheStageWatch)
     TFMain* main = Module->MainForm();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(main->SessionStage, 25);
+    EXPECT_EQ(main->Session.SessionStage, 25);
     EXPECT_FALSE(main->ServerInfoTimer->isActive());
     EXPECT_FALSE(main->SynchroTimer->isActive());
     EXPECT_FALSE(main->tmCreateDeals->isActive());
@@ -245,8 +246,8 @@ TEST_F(StartupTest, SessionWithoutAPeriodYetStillShowsTheWindow)
     TFMain* main = Module->MainForm();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(main->CurPeriodType, -1);
-    EXPECT_EQ(main->StartupStep, 4);
+    EXPECT_EQ(main->Session.CurPeriodType, -1);
+    EXPECT_EQ(main->Session.StartupStep, 4);
     EXPECT_EQ(Boxes.Count(), 0);
     EXPECT_FALSE(Fake.CallsOf("GetPaymentConditions").isEmpty());
 }
@@ -263,10 +264,10 @@ TEST_F(StartupTest, OperatorOnAClosedSessionMayActivateIt)
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(Driver.NoticesClosed, 0);   // no message board for staff
     EXPECT_TRUE(main->panForMacler->isVisible());
-    EXPECT_TRUE(main->pnActSession->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{main->pnCloseSession, main->btnSetPeriod, main->btnSetTradeTime,
-                                                      main->btnStartPeriod, main->btnPausePeriod, main->btnStopPeriod,
-                                                      main->cbPeriods})
+    EXPECT_TRUE(main->panForMacler->pnActSession->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{main->panForMacler->pnCloseSession, main->panForMacler->btnSetPeriod, main->panForMacler->btnSetTradeTime,
+                                                      main->panForMacler->btnStartPeriod, main->panForMacler->btnPausePeriod, main->panForMacler->btnStopPeriod,
+                                                      main->panForMacler->cbPeriods})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_TRUE(main->lbCaptionViewer->isHidden());
 }

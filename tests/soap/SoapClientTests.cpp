@@ -192,6 +192,41 @@ TEST(SoapClient, ServerSlowerThanTheReceiveTimeOut)
     EXPECT_EQ(got, "http|28|curl|The operation timed out (time-out)");
 }
 
+TEST(SoapClient, AbortFlagEndsAHangingCallAtOnce)
+{
+    // A peer that takes the request and never answers.
+    std::atomic<bool> release{false};
+    std::atomic<int> requests{0};
+    TRawServer raw([&](int s) {
+        TRawServer::ReadHead(s);
+        ++requests;
+        for (int i = 0; i < 2000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    auto abort = std::make_shared<std::atomic<bool>>(false);
+    TSoapClient client = Client(raw.Url(), 2000, 30000);
+    client.SetAbortFlag(abort);
+
+    std::thread setter([&] {
+        while (requests == 0 && !release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        *abort = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(CallGetSessions(client), ESOAPAborted);
+    const auto took = std::chrono::steady_clock::now() - start;
+    release = true;
+    setter.join();
+    EXPECT_EQ(requests, 1);
+    EXPECT_LT(took, std::chrono::milliseconds(1500));   // the flag came after ~100 ms
+
+    // A flag already set: nothing is sent.
+    EXPECT_THROW(CallGetSessions(client), ESOAPAborted);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(requests, 1);
+}
+
 TEST(SoapClient, DroppedConnectionsAreResets)
 {
     const std::function<void(int)> behaviours[] = {

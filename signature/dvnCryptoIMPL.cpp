@@ -1,0 +1,178 @@
+#include "signature/dvnCryptoIMPL.h"
+
+const QString CertStoreName = QStringLiteral("MY");
+
+TCryptoOperation::TCryptoOperation(const QString& hostCriptoservise, int32_t portCryptoservise, int32_t sendTimeout,
+                                   int32_t reciveTimeout)
+    : m_portCS(portCryptoservise), m_hostCS(hostCriptoservise), m_reciveTimeout(reciveTimeout),
+      m_sendTimeout(sendTimeout)
+{
+}
+
+bool TCryptoOperation::Exchange(uint8_t code, QByteArray& AReply, int32_t& ASize, QString& AErrorMessage)
+{
+    TWinsockNetworkManager network(m_hostCS, m_portCS, static_cast<uint32_t>(std::max(m_sendTimeout, 0)),
+                                   static_cast<uint32_t>(std::max(m_reciveTimeout, 0)));
+    if (!network.SendRequstAndReciveResponse(code, m_requestCreator.BufferForPackage(),
+                                             m_requestCreator.SizeBufferForPackage(), AErrorMessage))
+        return false;
+    AReply = network.XmlBufferFromCS();
+    ASize = network.SizeXmlBufferFromCS();
+    return true;
+}
+
+bool TCryptoOperation::GetCertificateList(TArrayCertificateInfo& ACetificateList, QString& AErrorMessage)
+{
+    AErrorMessage.clear();
+    try {
+        m_requestCreator.CreateBufForSignCertificateList();
+        QByteArray reply;
+        int32_t size = 0;
+        if (!Exchange(CSPackageCertificateList, reply, size, AErrorMessage))
+            return false;
+        return TResponseManager().XmlBufWithCertificatesToCertificateList(reply, size, ACetificateList,
+                                                                          AErrorMessage);
+    } catch (...) {
+        AErrorMessage = QStringLiteral("Ошибка при выполнении криптооперации") + AErrorMessage;
+        return false;
+    }
+}
+
+bool TCryptoOperation::SignStream(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                                  const QByteArray& AContent, QByteArray& ASignature,
+                                  TCertificateInfo& ACertificateInfo, QString& AErrorMessage)
+{
+    AErrorMessage.clear();
+    QString content;
+    if (!TBase64Converter().EncodeMemoryStreamToBase64(AContent, content, AErrorMessage))
+        return false;
+    try {
+        m_requestCreator.CreateBufForSignString(AIDCertificate, APassword, ANow, content);
+        content.clear();
+        QByteArray reply;
+        int32_t size = 0;
+        if (!Exchange(CSPackageSign, reply, size, AErrorMessage))
+            return false;
+        return TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(reply, size, ASignature,
+                                                                            ACertificateInfo, AErrorMessage);
+    } catch (...) {
+        AErrorMessage = QStringLiteral("Ошибка подписи. ") + AErrorMessage;
+        return false;
+    }
+}
+
+bool TCryptoOperation::VerifySignature(const QByteArray& AContent, const QByteArray& ASignature,
+                                       TVerifyInfo& AVerifyInfo, TCertificateInfo& ACertificateInfo,
+                                       QString& AErrorMessage)
+{
+    AErrorMessage.clear();
+    QString content;
+    if (!TBase64Converter().EncodeMemoryStreamToBase64(AContent, content, AErrorMessage))
+        return false;
+    try {
+        m_requestCreator.CreateBufForVerifySignature(content, ASignature);
+        content.clear();
+        QByteArray reply;
+        int32_t size = 0;
+        if (!Exchange(CSPackageVerify, reply, size, AErrorMessage))
+            return false;
+        return TResponseManager().GetVerifyInfoAndCertificateInfoFromXmlBuff(reply, size, AVerifyInfo,
+                                                                             ACertificateInfo, AErrorMessage);
+    } catch (...) {
+        AErrorMessage = QStringLiteral("Ошибка при проверке подписи. ") + AErrorMessage;
+        return false;
+    }
+}
+
+bool TCryptoOperation::CreateIAPFromStream(const QByteArray& ASoap, QByteArray& AIap, QString& ASignPublicKey,
+                                           QString& ACrptPublicKey, QString& AErrorMessage)
+{
+    AErrorMessage.clear();
+    ASignPublicKey.clear();
+    ACrptPublicKey.clear();
+    try {
+        QString soap;
+        if (!TBase64Converter().EncodeMemoryStreamToBase64(ASoap, soap, AErrorMessage))
+            return false;
+        QByteArray encodedIap;
+        bool ok = false;
+        try {
+            m_requestCreator.CreateBufForCreateIapString(soap);
+            soap.clear();
+            QByteArray reply;
+            int32_t size = 0;
+            if (Exchange(CSPackageCreateIAP, reply, size, AErrorMessage))
+                ok = TResponseManager().GetIapFromXmlBuff(reply, size, encodedIap, ASignPublicKey, ACrptPublicKey,
+                                                          AErrorMessage);
+        } catch (...) {
+            AErrorMessage = QStringLiteral("Ошибка iap. ") + AErrorMessage;
+            return false;
+        }
+        if (ok) {
+            AErrorMessage.clear();
+            TBase64Converter().DecodeMemoryStreamFromBase64(encodedIap, AIap, AErrorMessage);
+        }
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- entry points
+
+namespace {
+
+template <typename F>
+bool RunOperation(const QString& AHost, int32_t APort, int32_t ASendTimeout, int32_t AReciveTimeout,
+                  const QString& failureText, QString& AErrorMessage, F operation)
+{
+    try {
+        TCryptoOperation op(AHost, APort, ASendTimeout, AReciveTimeout);
+        return operation(op);
+    } catch (...) {
+        AErrorMessage = failureText;
+        return false;
+    }
+}
+
+} // namespace
+
+bool CSGetCertificateList(TArrayCertificateInfo& ACetificateList, QString& AErrorMessage, const QString& AHost,
+                          int32_t APort, int32_t ASendTimeout, int32_t AReciveTimeout)
+{
+    return RunOperation(AHost, APort, ASendTimeout, AReciveTimeout,
+                        QStringLiteral("Ошибка при получении списка сертификатов"), AErrorMessage,
+                        [&](TCryptoOperation& op) { return op.GetCertificateList(ACetificateList, AErrorMessage); });
+}
+
+bool CSSignStream(const QString& AIDCertificate, const QString& APassword, const QByteArray& AContent,
+                  TDateTime ANow, QByteArray& ASignature, TCertificateInfo& ACertificateInfo, QString& AErrorMessage,
+                  const QString& AHost, int32_t APort, int32_t ASendTimeout, int32_t AReciveTimeout)
+{
+    return RunOperation(AHost, APort, ASendTimeout, AReciveTimeout, QStringLiteral("Ошибка при подписи потока"),
+                        AErrorMessage, [&](TCryptoOperation& op) {
+                            return op.SignStream(AIDCertificate, APassword, ANow, AContent, ASignature,
+                                                 ACertificateInfo, AErrorMessage);
+                        });
+}
+
+bool CSVerifySignature(const QByteArray& AContent, const QByteArray& ASignature, TVerifyInfo& AVerifyInfo,
+                       TCertificateInfo& ACertificateInfo, QString& AErrorMessage, const QString& AHost,
+                       int32_t APort, int32_t ASendTimeout, int32_t AReciveTimeout)
+{
+    return RunOperation(AHost, APort, ASendTimeout, AReciveTimeout, QStringLiteral("Ошибка при проверки подписи"),
+                        AErrorMessage, [&](TCryptoOperation& op) {
+                            return op.VerifySignature(AContent, ASignature, AVerifyInfo, ACertificateInfo,
+                                                      AErrorMessage);
+                        });
+}
+
+bool CSCreateIAP(const QByteArray& ASoap, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
+                 QString& AErrorMessage, const QString& AHost, int32_t APort, int32_t ASendTimeout,
+                 int32_t AReciveTimeout)
+{
+    return RunOperation(AHost, APort, ASendTimeout, AReciveTimeout, QStringLiteral("Ошибка CreateIAP потока"),
+                        AErrorMessage, [&](TCryptoOperation& op) {
+                            return op.CreateIAPFromStream(ASoap, AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
+                        });
+}
