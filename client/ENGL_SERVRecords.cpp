@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using RecordText::ItemSeparator;
 using RecordText::RecordEnd;
 
@@ -92,8 +96,6 @@ namespace {
 // Names are ASCII in practice: compare those directly, anything else the Unicode way.
 bool SameName(QStringView a, QStringView b)
 {
-    if (memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0)
-        return true;   // the usual case: the service writes names as callers spell them
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)
@@ -133,34 +135,55 @@ inline quint32 NameKey(const char16_t* name, qsizetype length)
 
 constexpr char16_t Sep = RecordText::ItemSeparator.unicode(), End = RecordText::RecordEnd.unicode();
 
-// The first separator (U+007F or "#", and "=" too when withEquals) from q on, or e. Eight
-// characters at a time where the compiler has vectors: values are long, separators rare.
-template <bool withEquals>
-inline const char16_t* FindSeparator(const char16_t* q, const char16_t* const e)
+inline bool IsSeparator(char16_t c)
 {
-#if defined(__GNUC__)
-    typedef unsigned short V __attribute__((vector_size(16)));
-    auto splat = [](unsigned short c) { return V{c, c, c, c, c, c, c, c}; };
-    const V sep = splat(Sep), end = splat(End), equals = splat(u'=');
-    while (e - q >= 8) {
-        V v;
-        memcpy(&v, q, sizeof v);
-        auto hit = (v == sep) | (v == end);
-        if constexpr (withEquals)
-            hit |= v == equals;
-        quint64 half[2];
-        memcpy(half, &hit, sizeof half);
-        // Each character is 16 bits of the mask, the first one the lowest.
-        if (half[0])
-            return q + __builtin_ctzll(half[0]) / 16;
-        if (half[1])
-            return q + 4 + __builtin_ctzll(half[1]) / 16;
-        q += 8;
+    return (c == Sep) | (c == End) | (c == u'=');
+}
+
+// For each mask of eight characters, the positions of its set bits in order, and how many.
+struct TLanes {
+    qint32 Position[256][8];
+    qint32 Count[256];
+    constexpr TLanes() : Position{}, Count{}
+    {
+        for (int m = 0; m < 256; ++m) {
+            int k = 0;
+            for (int j = 0; j < 8; ++j)
+                if (m & (1 << j))
+                    Position[m][k++] = j;
+            Count[m] = k;
+        }
+    }
+};
+constexpr TLanes Lanes;
+
+// The positions (from 0) of the separators ("=", U+007F, "#") among the first count
+// characters of q, written to out (room for count + 8); returns how many. Without branches
+// on the text, eight characters at a time where SSE2 is there: the separators come every
+// few characters at no predictable place, so a branch per separator would mostly guess
+// wrong.
+inline int SeparatorPositions(const char16_t* q, int count, qint32* out)
+{
+    int k = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i sep = _mm_set1_epi16(short(Sep)), end = _mm_set1_epi16(short(End)), equals = _mm_set1_epi16('=');
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, sep), _mm_cmpeq_epi16(v, end)),
+                                         _mm_cmpeq_epi16(v, equals));
+        const int mask = _mm_movemask_epi8(_mm_packs_epi16(hit, _mm_setzero_si128()));
+        const __m128i base = _mm_set1_epi32(i);
+        const __m128i* lanes = reinterpret_cast<const __m128i*>(Lanes.Position[mask]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi32(base, _mm_loadu_si128(lanes)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), _mm_add_epi32(base, _mm_loadu_si128(lanes + 1)));
+        k += Lanes.Count[mask];
     }
 #endif
-    while (q != e && !((*q == Sep) | (*q == End) | (withEquals & (*q == u'='))))
-        ++q;
-    return q;
+    for (; i < count; ++i) {
+        out[k] = i;
+        k += IsSeparator(q[i]);
+    }
+    return k;
 }
 
 // Plain decimal integers without blanks are read here; every other form by StrToIntDef.
@@ -193,30 +216,39 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
     const qsizetype n = text.size();
     items.reserve(size_t(n / 16 + 1));
 
-    const char16_t* const e = p + n;
-    const char16_t* q = p;
-    qsizetype recordStart = 0, recordFirstItem = 0;
-    for (;;) {
-        // One item: its name up to the first "=", its value up to a separator.
-        const char16_t* const itemStart = q;
-        q = FindSeparator<true>(q, e);
-        if (q != e && *q == u'=') {
-            const char16_t* const eq = q;
-            q = FindSeparator<false>(q + 1, e);
-            const qsizetype nameLength = eq - itemStart;
-            items.push_back(TItem{itemStart - p, eq + 1 - p, q - eq - 1, qint32(std::min<qsizetype>(nameLength, INT32_MAX)),
-                                  NameKey(itemStart, nameLength)});
-        }
+    qsizetype itemStart = 0, eq = -1, recordStart = 0, recordFirstItem = 0;
+    auto endItem = [&](qsizetype end) {
         // An item without "=" has no name and cannot be read.
-        if (q == e)
-            break;
-        if (*q == End && !single) {
-            bounds.emplace_back(recordFirstItem, qsizetype(items.size()) - recordFirstItem);
-            recordFirstItem = qsizetype(items.size());
-            recordStart = q + 1 - p;
+        if (eq >= 0) {
+            const qsizetype nameLength = eq - itemStart;
+            items.push_back(TItem{itemStart, eq + 1, end - eq - 1, qint32(std::min<qsizetype>(nameLength, INT32_MAX)),
+                                  NameKey(p + itemStart, nameLength), false});
         }
-        ++q;
+        itemStart = end + 1;
+        eq = -1;
+    };
+    // The text a chunk at a time: first where its separators are, then what they do.
+    constexpr int Chunk = 512;
+    qint32 at[Chunk + 8];
+    for (qsizetype base = 0; base < n; base += Chunk) {
+        const int count = SeparatorPositions(p + base, int(std::min<qsizetype>(Chunk, n - base)), at);
+        for (int k = 0; k < count; ++k) {
+            const qsizetype i = base + at[k];
+            const char16_t c = p[i];
+            if (c == u'=') {
+                if (eq < 0)
+                    eq = i;
+            } else {
+                endItem(i);
+                if (c == End && !single) {
+                    bounds.emplace_back(recordFirstItem, qsizetype(items.size()) - recordFirstItem);
+                    recordFirstItem = qsizetype(items.size());
+                    recordStart = i + 1;
+                }
+            }
+        }
     }
+    endItem(n);
     // A record is kept whatever ends it, "#", U+007F or the end of the text; only an empty
     // piece after the last "#" is no record.
     if (single || recordStart < n)
@@ -238,11 +270,12 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
         index.resize(index.size() + size_t(size), 0);
         quint32* table = index.data() + tables.back().first;
         for (qsizetype k = first; k < first + count; ++k) {
-            const TItem& item = items[size_t(k)];
+            TItem& item = items[size_t(k)];
             const QStringView name(p + item.NameStart, item.NameLength);
             for (qsizetype slot = item.Key & (size - 1);; slot = (slot + 1) & (size - 1)) {
                 if (table[slot] == 0) {
                     table[slot] = quint32(k - first + 1);
+                    items[size_t(k)].First = true;
                     break;
                 }
                 const TItem& other = items[size_t(first + table[slot] - 1)];
@@ -269,15 +302,26 @@ const TRecordFields::TItem* TRecordFields::Find(QStringView name) const
 {
     if (FCount == 0)
         return nullptr;
-    const quint32 key = NameKey(name.utf16(), name.size());
-    const quint32* table = FShared->Index.data() + FIndexFirst;
     const TItem* items = FShared->Items.data() + FFirst;
     const char16_t* text = reinterpret_cast<const char16_t*>(FShared->Text.constData());
+    auto found = [&](qsizetype k) {
+        FNext.store(qint32(k + 1 < FCount ? k + 1 : 0), std::memory_order_relaxed);
+        return &items[k];
+    };
+    // Callers mostly read the fields in the order the service writes them: try the item
+    // after the last one found before the index.
+    const qsizetype next = FNext.load(std::memory_order_relaxed);
+    const TItem& guess = items[next];
+    if (guess.First && guess.NameLength == name.size() &&
+        SameName(QStringView(text + guess.NameStart, guess.NameLength), name))
+        return found(next);
+    const quint32 key = NameKey(name.utf16(), name.size());
+    const quint32* table = FShared->Index.data() + FIndexFirst;
     for (qsizetype slot = key & FIndexMask; table[slot] != 0; slot = (slot + 1) & FIndexMask) {
         const TItem& item = items[table[slot] - 1];
         if (item.Key == key && item.NameLength == name.size() &&
             SameName(QStringView(text + item.NameStart, item.NameLength), name))
-            return &item;
+            return found(table[slot] - 1);
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <vector>
 
 namespace RecordText {
@@ -61,6 +62,17 @@ private:
 class TRecordFields {
 public:
     TRecordFields() = default;
+    TRecordFields(const TRecordFields& other) { *this = other; }
+    TRecordFields& operator=(const TRecordFields& other)
+    {
+        FShared = other.FShared;
+        FFirst = other.FFirst;
+        FCount = other.FCount;
+        FIndexFirst = other.FIndexFirst;
+        FIndexMask = other.FIndexMask;
+        FNext.store(other.FNext.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
 
     QString Field(QStringView name) const;
     bool HasField(QStringView name) const;
@@ -83,6 +95,7 @@ private:
         qsizetype ValueLength;
         qint32 NameLength;
         quint32 Key;   // of the case-folded name, for the index
+        bool First;    // no earlier item of the record has this name
     };
     struct TShared : QSharedData {
         QString Text;
@@ -100,6 +113,8 @@ private:
     QExplicitlySharedDataPointer<const TShared> FShared;
     qsizetype FFirst = 0, FCount = 0;             // this record's items
     qsizetype FIndexFirst = 0, FIndexMask = 0;    // this record's table
+    // Where the next lookup looks first; only a guess, so any thread may move it.
+    mutable std::atomic<qint32> FNext = 0;
 };
 
 // A response split into records at "#" and each record into items at U+007F. An empty

@@ -535,6 +535,42 @@ TMarkupCount CountMarkup(const char* p, const char* end)
     return c;
 }
 
+// UTF-8 to UTF-16, refusing what is no well-formed UTF-8 (stray continuation bytes,
+// overlong forms, surrogates, code points above U+10FFFF): false then.
+bool DecodeUtf8(const char* text, qsizetype size, QString& out)
+{
+    out.resize(size);   // never more UTF-16 units than bytes
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const begin = o;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + size;
+    auto cont = [&](qsizetype k) { return end - p > k && (p[k] & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2) && !(c == 0xE0 && p[1] < 0xA0) &&
+                   !(c == 0xED && p[1] > 0x9F)) {
+            *o++ = char16_t((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3) && !(c == 0xF0 && p[1] < 0x90) &&
+                   !(c == 0xF4 && p[1] > 0x8F)) {
+            const char32_t u = (c & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    out.truncate(o - begin);
+    return true;
+}
+
 // The declared encoding of the XML declaration, or empty.
 QByteArray DeclaredEncoding(const char* p, const char* end)
 {
@@ -599,7 +635,6 @@ private:
     }
 
     QString FWhat;
-    QStringDecoder FUtf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     std::vector<TScope> FScopes;
     std::vector<TElem> FElems;
     int FRoot = -1;
@@ -610,8 +645,8 @@ private:
 
 QString TSoapReader::Text(const char* utf8, qsizetype size)
 {
-    QString text = FUtf8.decode(QByteArrayView(utf8, size));
-    if (FUtf8.hasError())
+    QString text;
+    if (!DecodeUtf8(utf8, size, text))
         FailXml(QStringLiteral("it holds bytes that are no UTF-8"));
     return text;
 }
