@@ -96,6 +96,19 @@ namespace {
 // Names are ASCII in practice: compare those directly, anything else the Unicode way.
 bool SameName(QStringView a, QStringView b)
 {
+    // The usual case first: the name spelled as the service writes it, four units at a time.
+    const char16_t* x4 = a.utf16();
+    const char16_t* y4 = b.utf16();
+    qsizetype left = a.size();
+    for (; left >= 4; left -= 4, x4 += 4, y4 += 4) {
+        quint64 x, y;
+        memcpy(&x, x4, sizeof x);
+        memcpy(&y, y4, sizeof y);
+        if (x != y)
+            break;
+    }
+    if (left < 4 && std::equal(x4, x4 + left, y4))
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)
