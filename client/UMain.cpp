@@ -1,6 +1,11 @@
 #include "client/UMain.h"
 
+#include "client/UDeposit.h"
+#include "client/UMainDeals.h"
+#include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
+#include "client/UMainTraders.h"
+#include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
 #include "platform/Colors.h"
@@ -18,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
@@ -108,7 +114,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     pageControl->setDocumentMode(false);
     pageControl->setStyleSheet(
         QStringLiteral("QTabWidget::pane { border: 1px solid %1; background: %2; top: -1px; }"
-                       "QTabBar::tab { background: %3; color: white; font-weight: bold; padding: 6px 16px;"
+                       "QTabBar::tab { background: %3; font-weight: bold; padding: 6px 16px;"
                        " margin-right: 2px; border-top-left-radius: 5px; border-top-right-radius: 5px; }"
                        "QTabBar::tab:selected { background: %1; color: %4; }"
                        "QTabBar::tab:hover:!selected { background: %5; color: %6; }")
@@ -127,7 +133,8 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
         auto* w = new QWidget(pageControl);
         w->setObjectName(QLatin1String(s.Name));
         *s.Sheet = w;
-        pageControl->addTab(w, QString::fromUtf8(s.Caption));
+        // The text colour is the tab's own, so the messages tab can turn red.
+        pageControl->tabBar()->setTabTextColor(pageControl->addTab(w, QString::fromUtf8(s.Caption)), Qt::white);
     }
     body->addWidget(pageControl, 1);
 
@@ -143,6 +150,9 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(lblCurrentState, 1);
 
     CreateReferenceCombos();
+    DealsArea = new TDealsArea(*this, Session, tsDeals);
+    SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
+    Traders = new TTradersArea(*this, Session, tsTraders);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -170,7 +180,29 @@ void TFMain::WireAreas()
         if (GetDealUnits() && Hooks.GetDealsList)
             Hooks.GetDealsList();
     });
-    // btnDelDeal's click and its enabling on the deals tab belong to the deals area.
+    // The deals tab: the staff's withdrawal button, the poll's reloads, the view's share.
+    panForMacler->btnDelDeal->setEnabled(false);
+    connect(panForMacler->btnDelDeal, &TPanelButton::clicked, DealsArea, &TDealsArea::btnDelDealClick);
+    connect(DealsArea, &TDealsArea::DelDealEnabled, panForMacler->btnDelDeal, &QWidget::setEnabled);
+    Hooks.ClearDealsGrid = [this] { DealsArea->ClearDealsGrid(); };
+    Hooks.GetDealsList = [this] { DealsArea->GetDealsList(); };
+    // The sale-demand list.
+    Hooks.ClearDemandsGrid = [this] { SaleDemands->ClearDemandsGrid(); };
+    Hooks.GetSaleDemands = [this](bool AUpdate) { SaleDemands->GetSaleDemands(AUpdate); };
+    Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
+    Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
+    Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
+
+    // The view's share of the areas.
+    Hooks.ApplyView = [this](const TViewState& view) {
+        SaleDemands->ApplyView(view);
+        DealsArea->ApplyView(view);
+    };
+
+    // The traders tab.
+    Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
+    Hooks.GetTradersList = [this] { Traders->GetTradersList(); };
+    Hooks.ShowEditSign = [this](int editSign, int periodType) { Traders->ShowEditSign(editSign, periodType); };
 }
 
 TFMain::~TFMain() = default;
@@ -388,8 +420,39 @@ bool TFMain::InitializeComponents()
 
 void TFMain::CreateFrames()
 {
-    // The messages, demand-comparison and deposit frames take their sheets here as they
-    // are added; until then the sheets stay empty.
+    // The demand-comparison frame takes its sheet here once it is added.
+    if (FMessage)
+        return;
+    auto service = [this]() -> IENGL_SERV& { return Service(); };
+    auto onSheet = [](QWidget* sheet, QWidget* frame) {
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+    };
+
+    FMessage = new TFMessage(tsMessages, Session.UserRole, service, VarnelgroveSoftwareID);
+    FMessage->SetSession(Session.SectionId, Session.SessionId);
+    FMessage->OnShowException = [this](const QString& text) { ShowException(text); };
+    FMessage->OnShowStatus = [this](const QString& text) { ShowStatus(text); };
+    onSheet(tsMessages, FMessage);
+    Hooks.ReloadMessages = [this] {
+        FMessage->GetAllTradersMsg(false);
+        FMessage->GetMessages();
+        if (Session.UserRole == 4)
+            FMessage->GetTemplates();
+    };
+    Hooks.LastMessageId = [this] { return FMessage->LastMessageID(); };
+
+    FDeposit = new TFDeposit(tsDeposit, Session.SessionId, service, [this](const QString& text) { ShowStatus(text); });
+    FDeposit->OnShowException = [this](const QString& text) { ShowException(text); };
+    onSheet(tsDeposit, FDeposit);
+    Hooks.GetFirmsDeposit = [this](int iIsNeedControlDeposit) { FDeposit->GetFirmsDeposit(iIsNeedControlDeposit); };
+    // The view's share of the other areas stays theirs.
+    Hooks.ApplyView = [this, others = Hooks.ApplyView](const TViewState& view) {
+        if (others)
+            others(view);
+        FDeposit->ApplyView(view);
+    };
 }
 
 // ---------------------------------------------------------------- closing

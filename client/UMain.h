@@ -24,8 +24,13 @@ class QListWidget;
 class QTabWidget;
 class QTimer;
 class QTimeEdit;
+class TFDeposit;
+class TFMessage;
 class TPanelButton;
+class TDealsArea;
+class TSaleDemandsArea;
 class TStaffPanel;
+class TTradersArea;
 struct TViewState;
 
 class TFMain : public QMainWindow {
@@ -74,6 +79,16 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The deals tab.
+    TDealsArea* DealsArea;
+    // The sale-demand list on tsDemands.
+    TSaleDemandsArea* SaleDemands;
+    // The traders tab.
+    TTradersArea* Traders;
+
+    // The frames on the messages and deposit tabs (CreateFrames makes them).
+    TFMessage* FMessage = nullptr;
+    TFDeposit* FDeposit = nullptr;
 
     // The combos the reference lists fill; the panels that show them place them.
     QComboBox* cbDealsCurrency;
@@ -190,7 +205,7 @@ public:
         // The selected sale demand's lot and time; false when no data row is selected.
         std::function<bool(QString& lot, QString& time, bool& ownPurchase)> SelectedLot;
         // The messages frame's last message id (0 while there is none).
-        std::function<int()> LastMessageId;
+        std::function<quint32()> LastMessageId;
         // tsDemands3 became the visible tab (its memos take the panel's width).
         std::function<void()> Demands3Shown;
         // The view's share of areas other than the staff panel and the window.

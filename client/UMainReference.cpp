@@ -20,7 +20,7 @@ TRequestText SessionRequest(int sessionId)
 
 bool TFMain::GetCurrencyList(bool* exceptionShown)
 {
-    const QString request = SessionRequest(Session.SessionId).Text(TRequestEnd::None);
+    const QString request = SessionRequest(Session.SessionId).Text(RequestEndOf(u"GetSessionCurrency"));
     QString response;
     TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
@@ -38,7 +38,7 @@ bool TFMain::GetCurrencyList(bool* exceptionShown)
 
 bool TFMain::GetDeliveryTerms()
 {
-    const QString request = SessionRequest(Session.SessionId).Text();
+    const QString request = SessionRequest(Session.SessionId).Text(RequestEndOf(u"GetAllDeliveryPeriod"));
     QString response;
     TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
@@ -57,7 +57,9 @@ void TFMain::GetClientBranches()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = SessionRequest(Session.SessionId).AddInt(QStringLiteral("ID_NAPRAV"), Session.TraderSide).Text();
+    const QString request = SessionRequest(Session.SessionId)
+                                .AddInt(QStringLiteral("ID_NAPRAV"), Session.TraderSide)
+                                .Text(RequestEndOf(u"GetBranchesList"));
     QString response;
     if (CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetBranchesList(request, response, errMsg, errCode);
@@ -71,7 +73,9 @@ void TFMain::GetBuyerClients()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = SessionRequest(Session.SessionId).AddInt(QStringLiteral("ID_NAPRAV"), Session.TraderSide).Text();
+    const QString request = SessionRequest(Session.SessionId)
+                                .AddInt(QStringLiteral("ID_NAPRAV"), Session.TraderSide)
+                                .Text(RequestEndOf(u"GetBuyerClients"));
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetBuyerClients(request, response, errMsg, errCode);
@@ -158,7 +162,7 @@ bool TFMain::GetDealUnits()
     const QString remembered = cbDealsUnit->currentText();
     const QString request = SessionRequest(Session.SessionId)
                                 .AddInt(QStringLiteral("SELF_DEAL"), SelectedComboId(cbDealFilter))
-                                .Text(TRequestEnd::EachItem);
+                                .Text(RequestEndOf(u"GetDealsEdIzm"));
     QString response;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetDealsEdIzm(request, response, errMsg, errCode);
@@ -180,7 +184,7 @@ void TFMain::GetFinanceSources(int demandId)
     const int per3Index = cbPer3Finance->currentIndex();
     cbEditFinance->clear();
     cbPer3Finance->clear();
-    const QString request = TRequestText().AddInt(QStringLiteral("ID_DEMAND"), demandId).Text(TRequestEnd::EachItem);
+    const QString request = TRequestText().AddInt(QStringLiteral("ID_DEMAND"), demandId).Text(RequestEndOf(u"GetAllFinance"));
     QString response;
     if (CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetAllFinance(request, response, errMsg, errCode);

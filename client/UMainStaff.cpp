@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -405,8 +406,8 @@ void TStaffPanel::dtpLengthPerodTimeChange()
 
 void TStaffPanel::btnSetPeriodClick()
 {
-    if (Ask(QStringLiteral("Изменить период \\ продолжительность периода?"),
-            QStringLiteral("Период \\ продолжительность периода")) != mrYes)
+    if (Ask(QStringLiteral(R"(Изменить период \ продолжительность периода?)"),
+            QStringLiteral(R"(Период \ продолжительность периода)")) != mrYes)
         return;
     const int index = SelectedPeriod();
     if (index < 0)
@@ -565,7 +566,7 @@ void TStaffPanel::pnCloseSessionClick()
 
 void TStaffPanel::SetSessionStage(int iSessionStage)
 {
-    FMain.setCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         QString errMsg;
         int errCode = 0;
@@ -581,7 +582,7 @@ void TStaffPanel::SetSessionStage(int iSessionStage)
     } catch (const std::exception& e) {
         FMain.ShowException(ExceptionText(e));
     }
-    FMain.unsetCursor();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void TStaffPanel::tmCreateDealsTimer()

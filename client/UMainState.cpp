@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -102,7 +103,7 @@ void TFMain::GetPeriods()
                                 .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
                                 .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
                                 .AddInt(QStringLiteral("ID_TYPE_MARKET"), Session.MarketTypeId)
-                                .Text();
+                                .Text(RequestEndOf(u"GetPeriods"));
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetPeriods(request, response, errMsg, errCode);
@@ -133,7 +134,7 @@ void TFMain::GetSalerBuyer()
         ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), Session.SessionId).Text();
+    const QString request = TRequestText().AddInt(QStringLiteral("ID_SESSION"), Session.SessionId).Text(RequestEndOf(u"GetSalerBuyerState"));
     QString response;
     if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetSalerBuyerState(request, response, errMsg, errCode);
@@ -159,7 +160,7 @@ int TFMain::GetSessionStage(int& iCanLogin, QString& strErrMsg)
         const QString request = TRequestText()
                                     .AddInt(QStringLiteral("ID_SECTION"), Session.SectionId)
                                     .AddInt(QStringLiteral("ID_SESSION"), Session.SessionId)
-                                    .Text();
+                                    .Text(RequestEndOf(u"GetSessionStage"));
         Service().GetSessionStage(request, response, errMsg, errCode);
     } catch (const std::exception& e) {
         ShowException(ExceptionText(e));
@@ -209,9 +210,11 @@ bool TFMain::GetCurPeriodState()
     SetIntervalIfChanged(ServerInfoTimer, Session.PollInterval(type));
     // A stage is applied once: the poll does not store it, and applying the stage 25 at
     // every poll would send the stop again each time.
-    if (stage != Session.SessionStage && stage != Session.PolledSessionStage)
+    // Noted first: a box of the stop lets the timers tick, and their reads must not apply it
+    // again.
+    const int lastPolled = std::exchange(Session.PolledSessionStage, stage);
+    if (stage != Session.SessionStage && stage != lastPolled)
         ApplySessionStage(stage);
-    Session.PolledSessionStage = stage;
 
     if (Hooks.ShowEditSign)
         Hooks.ShowEditSign(Session.bCanEditFirstPeriod, type);
@@ -259,9 +262,10 @@ bool TFMain::GetCurPeriodState()
     } else {
         lbNamePeriod->setText(panForMacler->PeriodName(type));
         panForMacler->SelectPeriod(typeIndex);
-        // Compared as times: "0:20:00" is "00:20:00".
+        // Compared as times ("0:20:00" is "00:20:00"), and with the type's stored length:
+        // the picker still shows the previous type's length when the type has just changed.
         const QTime reported = ParseTimeText(Session.PeriodLengthText);
-        if (reported.isValid() && reported != ParseTimeText(panForMacler->LengthPickerText())) {
+        if (reported.isValid() && reported != ParseTimeText(Session.PeriodLengths.at(typeIndex))) {
             Session.PeriodLengths[typeIndex] = TimeText(reported);
             ShowStatus(QStringLiteral("Продолжительность периода автоматически изменена"));
         }
@@ -309,6 +313,7 @@ void TFMain::StopTimers(bool bStopAll)
 void TFMain::StartTimers()
 {
     // Only stopped timers start: start() would restart a running one and push its tick back.
+    Session.PollingStopped = false;
     StartIfStopped(ServerInfoTimer);
     StartIfStopped(SynchroTimer);
     StartIfStopped(TimerGetPeriodState);
@@ -393,8 +398,9 @@ void TFMain::SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab)
     const TViewState view = ViewByRolePeriod(in);
     if (Hooks.ApplyView)
         Hooks.ApplyView(view);
-    ApplyView(view);
+    // The panel first: the window's share asks whether it shows.
     panForMacler->ApplyView(view);
+    ApplyView(view);
 }
 
 void TFMain::ApplyView(const TViewState& view)

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QVariant>
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -122,98 +121,9 @@ double GetCurrencyUnit(const QString& currencyName)
     return std::pow(10.0, -GetCurrencyPrecision(currencyName));
 }
 
-namespace {
-
-// value = (neg ? -1 : 1) × Digits × 10^Exponent; no digits is zero.
-struct TDecimalValue {
-    bool Negative = false;
-    std::string Digits;
-    int Exponent = 0;
-};
-
-TDecimalValue ShortestDecimalOf(double value)
-{
-    TDecimalValue d;
-    d.Negative = std::signbit(value);
-    if (value == 0)
-        return d;
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string s(buf, res.ptr);
-    const auto e = s.find('e');
-    for (char c : s.substr(0, e))
-        if (c != '.')
-            d.Digits += c;
-    d.Exponent = std::stoi(s.substr(e + 1)) - int(d.Digits.size()) + 1;
-    while (!d.Digits.empty() && d.Digits.back() == '0') {
-        d.Digits.pop_back();
-        ++d.Exponent;
-    }
-    return d;
-}
-
-// Keeps `decimals` decimals. halfEven: a tie goes to the even neighbour; otherwise halves go
-// away from zero.
-void RoundDecimalTo(TDecimalValue& d, int decimals, bool halfEven)
-{
-    if (d.Digits.empty() || d.Exponent >= -decimals)
-        return;
-    const int drop = -decimals - d.Exponent;
-    const int keep = int(d.Digits.size()) - drop;
-    bool up = false;
-    if (keep >= 0) {
-        const char first = d.Digits[size_t(keep)];
-        if (halfEven) {
-            bool restNonZero = false;
-            for (size_t i = size_t(keep) + 1; i < d.Digits.size(); ++i)
-                restNonZero = restNonZero || d.Digits[i] != '0';
-            const bool lastOdd = keep > 0 && ((d.Digits[size_t(keep) - 1] - '0') % 2 == 1);
-            up = first > '5' || (first == '5' && (restNonZero || lastOdd));
-        } else {
-            up = first >= '5';
-        }
-        d.Digits.resize(size_t(keep));
-    } else {
-        d.Digits.clear();
-    }
-    d.Exponent = -decimals;
-    if (up) {
-        int i = int(d.Digits.size()) - 1;
-        while (i >= 0 && d.Digits[size_t(i)] == '9') {
-            d.Digits[size_t(i)] = '0';
-            --i;
-        }
-        if (i < 0)
-            d.Digits.insert(d.Digits.begin(), '1');
-        else
-            ++d.Digits[size_t(i)];
-    }
-    while (!d.Digits.empty() && d.Digits.back() == '0') {
-        d.Digits.pop_back();
-        ++d.Exponent;
-    }
-}
-
-double DecimalToDouble(const TDecimalValue& d)
-{
-    if (d.Digits.empty())
-        return 0.0;
-    const std::string s = d.Digits + "e" + std::to_string(d.Exponent);
-    double v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return d.Negative ? -v : v;
-}
-
-} // namespace
-
 double RoundToPrecision(int precision, double value)
 {
-    if (!std::isfinite(value))
-        return value;
-    TDecimalValue d = ShortestDecimalOf(value);
-    RoundDecimalTo(d, precision + 4, true);
-    RoundDecimalTo(d, precision, false);
-    return DecimalToDouble(d);
+    return RoundDecimalSteps(value, {{precision + 4, true}, {precision, false}});
 }
 
 double RoundToCurrency(const QString& currencyName, double value)

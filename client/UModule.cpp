@@ -14,6 +14,7 @@
 
 #include "platform/PanelButton.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -166,6 +167,7 @@ bool TClientDataModule::RunStartup()
     if (!login.Execute())
         return EndStartup();
     const int role = login.Role();
+    bool bringToFront = false;
 
     if (role == 5 || role == 6) {
         if (!CheckConnectionLine(4))
@@ -180,6 +182,14 @@ bool TClientDataModule::RunStartup()
         } catch (const std::exception&) {
             // The board shows its own failures; the start-up goes on regardless.
         }
+        // The board's window has closed: the program comes to the foreground again, by way
+        // of the next window it shows.
+        bringToFront = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) {
+                w->raise();
+                w->activateWindow();
+            }
     }
 
     FMain = new TFMain;
@@ -267,6 +277,10 @@ bool TClientDataModule::RunStartup()
     main.GetSaleDemands(true);
     main.setAttribute(Qt::WA_DeleteOnClose);
     main.showMaximized();
+    if (bringToFront) {
+        main.raise();
+        main.activateWindow();
+    }
     return true;
 }
 

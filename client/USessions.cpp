@@ -56,7 +56,7 @@ int TFSessions::Init()
         const QString request = TRequestText()
                                     .AddInt(QStringLiteral("ID_SECTION"), FMain.Session.SectionId)
                                     .AddInt(QStringLiteral("ID_TYPE_MARKET"), FMain.Session.MarketTypeId)
-                                    .Text();
+                                    .Text(RequestEndOf(u"GetSessions"));
         if (!FMain.Service().GetSessions(request, response, errMsg, errCode))
             return 0;
     } catch (const std::exception& e) {

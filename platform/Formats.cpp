@@ -44,8 +44,9 @@ TDecimal ShortestDecimal(double value)
 }
 
 // Keeps `decimals` digits after the point; the first dropped digit 5..9 rounds up (half away
-// from zero, the sign being kept apart).
-void RoundDecimal(TDecimal& d, int decimals)
+// from zero, the sign being kept apart), or with halfEven an exact half goes to the even
+// neighbour.
+void RoundDecimal(TDecimal& d, int decimals, bool halfEven = false)
 {
     const long keep = long(d.Point) + decimals;
     if (keep >= long(d.Digits.size()))
@@ -55,7 +56,10 @@ void RoundDecimal(TDecimal& d, int decimals)
         d.Point = 0;
         return;
     }
-    const bool up = d.Digits[size_t(keep)] >= '5';
+    const char first = d.Digits[size_t(keep)];
+    bool up = first >= '5';
+    if (halfEven && first == '5' && d.Digits.find_first_not_of('0', size_t(keep) + 1) == std::string::npos)
+        up = keep > 0 && (d.Digits[size_t(keep) - 1] - '0') % 2 == 1;
     d.Digits.resize(size_t(keep));
     if (up) {
         int i = int(d.Digits.size()) - 1;
@@ -596,4 +600,19 @@ QString FormatDateTime(const QString& format, TDateTime value)
             afterHour = false;
     }
     return out;
+}
+
+double RoundDecimalSteps(double value, std::initializer_list<TDecimalStep> steps)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    TDecimal d = ShortestDecimal(value);
+    for (const TDecimalStep& step : steps)
+        RoundDecimal(d, step.Decimals, step.HalfEven);
+    if (d.Digits.empty())
+        return 0.0;   // no "-0" for a small negative amount
+    const std::string text = "0." + d.Digits + "e" + std::to_string(d.Point);
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return std::signbit(value) ? -v : v;
 }

@@ -4,6 +4,8 @@
 #include "platform/DateTime.h"
 #include <QString>
 
+#include <initializer_list>
+
 namespace Formats {
 inline constexpr QChar DecimalSeparator = u'.';
 inline constexpr QChar ThousandSeparator = u' ';
@@ -22,6 +24,16 @@ QString FormatFloat(const QString& mask, double value);
 // "1.5E-7", "1E20".
 QString FloatToStr(double value);
 QString IntToStr(qint64 value);
+
+// Rounding in decimal arithmetic on the value's shortest decimal text (the same digits
+// FormatFloat rounds), one step after the other without going back to binary between
+// them: 1.005 to 2 decimals is 1.01. A step keeps Decimals decimals; halves go away from
+// zero, or with HalfEven an exact half goes to the even neighbour.
+struct TDecimalStep {
+    int Decimals;
+    bool HalfEven = false;
+};
+double RoundDecimalSteps(double value, std::initializer_list<TDecimalStep> steps);
 
 // ---- text -> numbers. Text is trimmed first. Integers: optional sign, decimal digits, or
 // hexadecimal after "$" or "0x". Fractions: "." decimal separator, optional exponent; ","

@@ -306,6 +306,15 @@ void TFakeExchange::ClearScripts() {
     std::lock_guard lock(FMutex);
     FScripts.clear();
     FHandlers.clear();
+    FGates.clear();
+}
+
+void TFakeExchange::SetGate(TService service, TReplyHandler gate) {
+    std::lock_guard lock(FMutex);
+    if (gate)
+        FGates.insert(service, std::move(gate));
+    else
+        FGates.remove(service);
 }
 
 void TFakeExchange::SetHandler(TService service, const QString& operation, TReplyHandler handler,
@@ -399,6 +408,7 @@ TFakeExchange::TOutcome TFakeExchange::Answer(TCall& call, TService service) {
     // Log, then find the reply: a queued one for this prefix, for any prefix, a handler.
     std::optional<TScriptedReply> scripted;
     TReplyHandler handler;
+    TReplyHandler gate;
     soap::TReplyStyle style;
     {
         std::lock_guard lock(FMutex);
@@ -414,6 +424,7 @@ TFakeExchange::TOutcome TFakeExchange::Answer(TCall& call, TService service) {
             }
         }
         if (!scripted) {
+            gate = FGates.value(service);
             for (const QString& prefix : {call.Prefix, QString()}) {
                 auto it = FHandlers.find(TKey{service, call.Operation, prefix});
                 if (it != FHandlers.end()) {
@@ -423,6 +434,15 @@ TFakeExchange::TOutcome TFakeExchange::Answer(TCall& call, TService service) {
             }
         }
         style = FStyle;
+    }
+    if (!scripted && gate) {
+        try {
+            TScriptedReply gated = gate(call);
+            if (gated.Kind != TScriptedReply::TKind::Default)
+                scripted = std::move(gated);
+        } catch (const std::exception& e) {
+            return fault("SOAP-ENV:Server", QString::fromUtf8(e.what()));
+        }
     }
     if (!scripted && handler) {
         try {

@@ -159,11 +159,16 @@ public:
     // to that address prefix; a queued reply for the call's own prefix goes before one
     // queued for any prefix. Each queued reply answers one call.
     void ScriptNext(TService service, const QString& operation, TScriptedReply reply, const QString& prefix = {});
-    // Drops every queued reply and handler.
+    // Drops every queued reply, handler and gate.
     void ClearScripts();
     // Installs (or, with an empty function, removes) a handler for an operation; it answers
     // every call that no queued reply answers. With a prefix, only calls to that prefix.
     void SetHandler(TService service, const QString& operation, TReplyHandler handler, const QString& prefix = {});
+
+    // Installs (or removes) the gate of a service: it sees every call that no queued reply
+    // answers, before the handler, and answers it when it returns anything but Default()
+    // (a refusal of the caller's key or of a malformed request).
+    void SetGate(TService service, TReplyHandler gate);
 
     // The envelope style of every SOAP reply that sets none of its own.
     void SetReplyStyle(const soap::TReplyStyle& style);
@@ -194,6 +199,7 @@ private:
     QList<TCall> FCalls;
     QMap<TKey, QList<TScriptedReply>> FScripts;
     QMap<TKey, TReplyHandler> FHandlers;
+    QMap<TService, TReplyHandler> FGates;
     soap::TReplyStyle FStyle;
 
     std::unique_ptr<httplib::Server> FServer;

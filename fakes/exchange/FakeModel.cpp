@@ -13,7 +13,7 @@
 namespace fake {
 
 QDateTime TFakeModel::Now() const {
-    return ServerTime ? *ServerTime : QDateTime::currentDateTime();
+    return ServerTime ? *ServerTime : QDateTime::currentDateTime().addSecs(ClockOffsetSeconds);
 }
 
 const TFakeSession* TFakeModel::FindSession(const QString& sessionKey) const {
@@ -157,6 +157,7 @@ TFakeModel TFakeModel::FromJson(const QByteArray& json) {
         }
     }
 
+    m.ClockOffsetSeconds = R::Int(root, "clockOffsetSeconds", QString());
     if (root.contains("serverTime")) {
         const QString text = R::Text(root, "serverTime", QString());
         const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);

@@ -67,8 +67,10 @@ struct TFakeModel {
     // ErrCode 0 and an empty Response (AllCount = FindCount = 0 for the paged lists).
     QMap<QString, TTradingAnswer> TradingAnswers;
 
-    // The exchange's clock (GetTime, GetServerDateTime); the local clock when unset.
+    // The exchange's clock (GetTime, GetServerDateTime): ServerTime when set, else the local
+    // clock moved by ClockOffsetSeconds.
     std::optional<QDateTime> ServerTime;
+    int ClockOffsetSeconds = 0;
 
     QDateTime Now() const;
     const TFakeSession* FindSession(const QString& sessionKey) const;
@@ -81,7 +83,8 @@ struct TFakeModel {
     //     "update": {"currentVersion": "", "downloadLink": ""},
     //     "trading": { "<operation>": {"result": true, "errMsg": "", "errCode": 0,
     //                                  "response": "", "allCount": 0, "findCount": 0} },
-    //     "serverTime": "2024-05-01T12:00:00+03:00" }
+    //     "serverTime": "2024-05-01T12:00:00+03:00",
+    //     "clockOffsetSeconds": 0 }
     // Throws Exception naming the offending key.
     static TFakeModel FromJson(const QByteArray& json);
     static TFakeModel FromJsonFile(const QString& path);

@@ -1,6 +1,12 @@
 // The section data of the fake exchange and the trading operations answered from it.
 #include "fakes/exchange/FakeSection.h"
 
+#include "fakes/exchange/FakeServices.h"
+
+#include <QTime>
+
+#include <algorithm>
+
 namespace fake {
 
 namespace {
@@ -37,6 +43,72 @@ TScriptedReply Records(const QList<TFakeRecord>& records)
     return TScriptedReply::Result(true, {}, 0, RecordsText(records));
 }
 
+// How a request text of an operation ends, as the exchange reads it.
+enum class TEnd { Hash, EachItem, None };
+
+TEnd EndOf(const QString& op)
+{
+    if (op == "GetSessionCurrency")
+        return TEnd::None;
+    static const QStringList eachItem = {"GetAllFinance", "GetDealsEdIzm", "SetEditSign", "SetAccessCorrection",
+                                         "SetObservedDemand", "GetPaymentCondTxt"};
+    return eachItem.contains(op) ? TEnd::EachItem : TEnd::Hash;
+}
+
+// Empty when the request is well formed: name=value items joined by U+007F, ended as the
+// operation wants it, and no other "#".
+QString RequestFault(const QString& request, TEnd end)
+{
+    QString body = request;
+    switch (end) {
+    case TEnd::Hash:
+        if (!body.endsWith(u'#'))
+            return "запрос не завершён символом \"#\"";
+        body.chop(1);
+        break;
+    case TEnd::EachItem:
+        if (!body.isEmpty() && !body.endsWith(KItem))
+            return "элемент запроса не завершён разделителем";
+        body.chop(body.isEmpty() ? 0 : 1);
+        break;
+    case TEnd::None:
+        if (body.endsWith(KItem) || body.endsWith(u'#'))
+            return "лишний разделитель в конце запроса";
+        break;
+    }
+    if (body.contains(u'#'))
+        return "лишний символ \"#\" в запросе";
+    if (body.isEmpty())
+        return {};
+    for (const QString& item : body.split(KItem))
+        if (item.indexOf(u'=') <= 0)
+            return QString("элемент \"%1\" без имени или без \"=\"").arg(item);
+    return {};
+}
+
+QString SecondsText(int seconds)
+{
+    return QTime(0, 0).addSecs(std::max(0, seconds)).toString("HH:mm:ss");
+}
+
+// "h:mm:ss" or "hh:mm:ss" as seconds; -1 when it is no time.
+int TextSeconds(const QString& text)
+{
+    QTime t = QTime::fromString(text.trimmed(), "H:mm:ss");
+    if (!t.isValid())
+        t = QTime::fromString(text.trimmed(), "HH:mm:ss");
+    return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : -1;
+}
+
+const QStringList KStaffOperations = {"SetPeriod",          "SetPeriodState",   "FixedDeals",       "SetTradeTime",
+                                      "SetPriceStep",       "SetEditSign",      "SetAccessCorrection", "NoDemandForDeal",
+                                      "Create_Deals_For_Sched", "SetSessionStage", "DelDeal",       "SetNeedControlDeposit",
+                                      "SetExcludedFDC",     "SetNeedControlLotVal"};
+// What the section answers besides the start-up's lists.
+const QStringList KModelOperations = {"SetPeriod",    "SetPeriodState", "FixedDeals",  "SetTradeTime",
+                                      "SetPriceStep", "SetEditSign",    "NoDemandForDeal", "Create_Deals_For_Sched",
+                                      "SetSessionStage", "ResetInterface", "GetAllFinance"};
+
 } // namespace
 
 QString RecordsText(const QList<TFakeRecord>& records)
@@ -49,6 +121,69 @@ QString RecordsText(const QList<TFakeRecord>& records)
         text += items.join(KItem) + u'#';
     }
     return text;
+}
+
+const char* const TFakeSection::NotRegisteredFault =
+    "Вы не зарегистрированы в торговой системе: ключ сессии неизвестен или устарел";
+
+QDateTime TFakeSectionData::ModelNow() const
+{
+    return ModelTime ? *ModelTime : QDateTime::currentDateTime();
+}
+
+void TFakeSectionData::Advance()
+{
+    TFakePeriodState& p = PeriodState;
+    const QDateTime now = ModelNow();
+    if (p.State != 3) {
+        p.CountedTo.reset();
+        return;
+    }
+    if (!p.CountedTo) {
+        p.CountedTo = now;
+        return;
+    }
+    const qint64 elapsed = p.CountedTo->secsTo(now);
+    if (elapsed <= 0)
+        return;
+    // Whole seconds only; the rest of a second is counted with the next read.
+    *p.CountedTo = p.CountedTo->addSecs(elapsed);
+    const int left = std::max<qint64>(0, TextSeconds(p.Remaining) - elapsed);
+    p.Remaining = SecondsText(left);
+    if (left == 0) {
+        p.State = 4;
+        p.CountedTo.reset();
+    }
+}
+
+bool TFakeSectionData::StartPeriod(int id)
+{
+    const TFakePeriodType* type = FindPeriodType(id);
+    if (!type)
+        return false;
+    PeriodState.PeriodId = id;
+    PeriodState.Type = id;
+    PeriodState.Length = type->Length;
+    PeriodState.Remaining = type->Length;
+    PeriodState.State = 3;
+    PeriodState.CountedTo = ModelNow();
+    return true;
+}
+
+const TFakePeriodType* TFakeSectionData::FindPeriodType(int id) const
+{
+    for (const auto& p : PeriodTypes)
+        if (p.Id == id)
+            return &p;
+    return nullptr;
+}
+
+TFakeTradingSession* TFakeSectionData::FindSession(int id)
+{
+    for (auto& s : Sessions)
+        if (s.Id == id)
+            return &s;
+    return nullptr;
 }
 
 const TFakeTradingSession* TFakeSectionData::FindSession(int id) const
@@ -124,6 +259,17 @@ TFakeSectionData TFakeSectionData::Demo()
         R({{"ID_CLIENT", "501"}, {"ID_FIRM_BRANCH", "5012"}, {"NAME_SHORT", "Вельский филиал"}}),
         R({{"ID_CLIENT", "502"}, {"ID_FIRM_BRANCH", "5021"}, {"NAME_SHORT", "Головное подразделение"}}),
     };
+    d.FinanceSources = {
+        R({{"ID_FINANCE", "1"}, {"NAME_FINANCE", "Собственные средства"}}),
+        R({{"ID_FINANCE", "2"}, {"NAME_FINANCE", "Кредит банка"}}),
+        R({{"ID_FINANCE", "3"}, {"NAME_FINANCE", "Бюджетные средства"}}),
+    };
+    d.Demands = {
+        {9001, 1, "trader5", false},
+        {9002, 2, "trader6", true},
+        {9003, 3, "trader5", false},
+    };
+    d.Lots = DemoLots();
     d.DealUnits = {
         R({{"NAME_SH", "м3"}, {"CODE", "113"}}),
         R({{"NAME_SH", "га"}, {"CODE", "059"}}),
@@ -142,9 +288,11 @@ std::shared_ptr<TFakeSection> TFakeSection::Install(TFakeExchange& exchange, TFa
 
 QStringList TFakeSection::Operations()
 {
-    return {"GetSessions",      "GetSessionStage",    "SetSessionForTrader",  "GetSessionCurrency", "GetPeriods",
-            "GetPeriodState",   "GetSalerBuyerState", "GetBuyerClients",      "GetBranchesList",    "GetAllInterTrMod",
-            "GetAllDeliveryPeriod", "GetPaymentMoments", "GetPaymentConditions", "GetAllAct",       "GetDealsEdIzm"};
+    return QStringList{"GetSessions",      "GetSessionStage",    "SetSessionForTrader",  "GetSessionCurrency",
+                       "GetPeriods",       "GetPeriodState",     "GetSalerBuyerState",   "GetBuyerClients",
+                       "GetBranchesList",  "GetAllInterTrMod",   "GetAllDeliveryPeriod", "GetPaymentMoments",
+                       "GetPaymentConditions", "GetAllAct",      "GetDealsEdIzm"} +
+           KModelOperations + LotOperations();
 }
 
 void TFakeSection::InstallOn(TFakeExchange& exchange)
@@ -153,6 +301,46 @@ void TFakeSection::InstallOn(TFakeExchange& exchange)
     TFakeExchange* fx = &exchange;
     for (const QString& op : Operations())
         exchange.SetHandler(TService::Trading, op, [self, fx](const TCall& call) { return self->Answer(*fx, call); });
+    exchange.SetGate(TService::Trading, [self](const TCall& call) { return self->Gate(call); });
+}
+
+void TFakeSection::SetUsers(std::shared_ptr<TFakeUsers> users)
+{
+    std::lock_guard lock(FMutex);
+    FUsers = users;
+    FLoginOf = [users](const QString& key) { return users->FindSession(key).Login; };
+}
+
+void TFakeSection::AdvanceClock(int seconds)
+{
+    std::lock_guard lock(FMutex);
+    FData.ModelTime = FData.ModelNow().addSecs(seconds);
+}
+
+TScriptedReply TFakeSection::Gate(const TCall& call)
+{
+    std::shared_ptr<TFakeUsers> users;
+    {
+        std::lock_guard lock(FMutex);
+        users = FUsers;
+    }
+    if (users) {
+        const TFakeSession session = users->FindSession(call.Account);
+        if (session.SessionKey.isEmpty())
+            return TScriptedReply::Fault(QString::fromUtf8(NotRegisteredFault));
+        if (KStaffOperations.contains(call.Operation) && session.Role != 3 && session.Role != 4)
+            return TScriptedReply::Result(false, "Операция доступна только сотрудникам биржи", 7);
+    }
+    // Every request text is read strictly, as the exchange does.
+    const auto shape = detail::TradingShape(call.Operation);
+    const bool hasRequest = shape && *shape != detail::TTradingShape::A && *shape != detail::TTradingShape::S &&
+                            *shape != detail::TTradingShape::Time;
+    if (hasRequest) {
+        const QString fault = RequestFault(call.Request, EndOf(call.Operation));
+        if (!fault.isEmpty())
+            return TScriptedReply::Result(false, "Неверный формат запроса: " + fault, 1);
+    }
+    return TScriptedReply::Default();
 }
 
 void TFakeSection::SetLoginOf(std::function<QString(const QString&)> loginOf)
@@ -191,6 +379,11 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
     }
 
     std::lock_guard lock(FMutex);
+    FData.Advance();
+    if (KModelOperations.contains(call.Operation))
+        return StaffAnswer(FData, call, login);
+    if (LotOperations().contains(call.Operation))
+        return LotsAnswer(FData, call, login);
     const TFakeSectionData& d = FData;
     const QString& op = call.Operation;
     const int sessionId = RequestInt(call.Request, "ID_SESSION", -1);
@@ -229,6 +422,9 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
     }
     if (op == "GetPeriodState") {
         const TFakePeriodState& p = d.PeriodState;
+        const int newMessages = d.NewMessages ? d.NewMessages(call.Account, sessionId,
+                                                              RequestField(call.Request, "ID_MSG").toUInt())
+                                              : p.CountNewMsg;
         return Records({R({{"ID_PERIOD", QString::number(p.PeriodId)},
                            {"ID_TYPE_PERIOD", QString::number(p.Type)},
                            {"STATE_PERIOD", QString::number(p.State)},
@@ -237,7 +433,7 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
                            {"REMAIND_PERIOD", p.Remaining},
                            {"PRICE_STEP", p.PriceStep},
                            {"SIGN_TIME", QString::number(p.SignTime)},
-                           {"COUNT_NEW_MSG", QString::number(p.CountNewMsg)},
+                           {"COUNT_NEW_MSG", QString::number(newMessages)},
                            {"EDIT_SIGN", QString::number(p.EditSign)},
                            {"ACCESS_CORRECTION", QString::number(p.AccessCorrection)},
                            {"IS_NEED_CONTROL_DEPOSIT", QString::number(p.NeedControlDeposit)}})});
@@ -264,6 +460,130 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
         return Records(d.VatRates);
     if (op == "GetDealsEdIzm")
         return Records(d.DealUnits);
+    return TScriptedReply::Default();
+}
+
+} // namespace fake
+
+namespace fake {
+
+TScriptedReply TFakeSection::StaffAnswer(TFakeSectionData& d, const TCall& call, const QString& login)
+{
+    const QString& op = call.Operation;
+    const QString& rq = call.Request;
+    if (op == "ResetInterface")
+        return TScriptedReply::Result(true);
+    if (op == "GetAllFinance")
+        return Records(d.FinanceSources);
+
+    TFakeTradingSession* session = d.FindSession(RequestInt(rq, "ID_SESSION", -1));
+    if (RequestInt(rq, "ID_SECTION", -1) != d.SectionId || !session)
+        return TScriptedReply::Result(false, "Торговая сессия не найдена", 5);
+    TFakePeriodState& p = d.PeriodState;
+    auto refuse = [](const QString& text) { return TScriptedReply::Result(false, text, 1); };
+    auto makeDeal = [&](const TFakeDemand& demand) {
+        d.Deals.append({d.NextDealId++, demand.Id, demand.Lot, demand.Login, p.Type});
+    };
+
+    if (op == "SetSessionStage") {
+        const int stage = RequestInt(rq, "ID_SESSION_STAGE", -1);
+        if (stage != 14 && stage != 15 && stage != 20 && stage != 25 && stage != 30)
+            return refuse("Недопустимый этап сессии");
+        session->Stage = stage;
+        return TScriptedReply::Result(true, "Этап сессии изменён");
+    }
+    if (op == "SetPeriodState") {
+        const int id = RequestInt(rq, "ID_PERIOD", -1);
+        const int state = RequestInt(rq, "STATE", -1);
+        if (!d.FindPeriodType(id))
+            return refuse("Период не найден");
+        if (state == 1) {
+            if (id != p.PeriodId)
+                return refuse("Период не запущен");
+            p.State = 1;
+            p.Remaining = "00:00:00";
+            p.CountedTo.reset();
+            return TScriptedReply::Result(true, "Период остановлен");
+        }
+        if (session->Stage != 15)
+            return refuse("Торговая сессия не активна");
+        if (state == 2) {
+            if (id != p.PeriodId || p.State != 3)
+                return refuse("Период не запущен");
+            p.State = 2;
+            p.CountedTo.reset();
+            return TScriptedReply::Result(true, "Период приостановлен");
+        }
+        if (state == 3) {
+            if (id == p.PeriodId && p.State == 2) {
+                p.State = 3;
+                p.CountedTo = d.ModelNow();
+            } else if (!d.StartPeriod(id)) {
+                return refuse("Период не найден");
+            }
+            return TScriptedReply::Result(true, "Период активен");
+        }
+        return refuse("Недопустимое состояние периода");
+    }
+    if (op == "SetPeriod") {
+        const int id = RequestInt(rq, "ID_PERIOD", -1);
+        const int length = TextSeconds(RequestField(rq, "TIME_LENGTH"));
+        if (length <= 0)
+            return refuse("Недопустимая продолжительность периода");
+        auto type = std::find_if(d.PeriodTypes.begin(), d.PeriodTypes.end(), [&](const auto& t) { return t.Id == id; });
+        if (type == d.PeriodTypes.end())
+            return refuse("Период не найден");
+        if (id == p.PeriodId && (p.State == 2 || p.State == 3)) {
+            const int elapsed = TextSeconds(p.Length) - TextSeconds(p.Remaining);
+            if (length < elapsed)
+                return refuse("Продолжительность меньше прошедшего времени периода");
+            p.Remaining = SecondsText(length - elapsed);
+        }
+        type->Length = SecondsText(length);
+        if (id == p.PeriodId)
+            p.Length = type->Length;
+        if (!RequestField(rq, "TRADE_TIME").isEmpty())
+            p.TradeTime = RequestField(rq, "TRADE_TIME");
+        return TScriptedReply::Result(true, "Параметры периода изменены");
+    }
+    if (op == "SetTradeTime") {
+        if (TextSeconds(RequestField(rq, "TRADE_TIME")) < 0)
+            return refuse("Недопустимое время подачи заявок");
+        p.TradeTime = RequestField(rq, "TRADE_TIME");
+        return TScriptedReply::Result(true, "Время подачи заявок изменено");
+    }
+    if (op == "SetPriceStep") {
+        bool ok = false;
+        const double step = RequestField(rq, "PRICE_STEP").toDouble(&ok);
+        if (!ok || step < 0)
+            return refuse("Недопустимый шаг цены");
+        p.PriceStep = RequestField(rq, "PRICE_STEP");
+        return TScriptedReply::Result(true, "Шаг цены изменён");
+    }
+    if (op == "SetEditSign") {
+        const int sign = RequestInt(rq, "EDIT_SIGN", -1);
+        if (sign != 1 && sign != 2)
+            return refuse("Недопустимый признак редактирования");
+        p.EditSign = sign;
+        return TScriptedReply::Result(true, sign == 2 ? "Редактирование разрешено" : "Редактирование запрещено");
+    }
+    if (op == "NoDemandForDeal")
+        return TScriptedReply::Result(d.Demands.isEmpty());
+    if (op == "FixedDeals") {
+        for (const TFakeDemand& demand : d.Demands)
+            makeDeal(demand);
+        const qsizetype count = d.Demands.size();
+        d.Demands.clear();
+        return TScriptedReply::Result(true, QString("Зафиксировано сделок: %1").arg(count));
+    }
+    if (op == "Create_Deals_For_Sched") {
+        for (const TFakeDemand& demand : d.Demands)
+            if (demand.DueBySchedule)
+                makeDeal(demand);
+        d.Demands.removeIf([](const TFakeDemand& demand) { return demand.DueBySchedule; });
+        return TScriptedReply::Result(true);
+    }
+    Q_UNUSED(login);
     return TScriptedReply::Default();
 }
 

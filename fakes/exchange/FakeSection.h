@@ -6,6 +6,8 @@
 // The data is a felling-services section of a Russian exchange; the handlers answer from it
 // and tests change it through Edit while the fake runs.
 #include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeLots.h"
+#include "fakes/exchange/FakeUsers.h"
 
 #include <QList>
 #include <QMap>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace fake {
 
@@ -37,18 +40,39 @@ struct TFakePeriodType {
     QString Length;   // "hh:mm:ss"
 };
 
+// The current period. While it runs its remaining time counts down on the model clock and
+// the period ends by itself when it reaches 0.
 struct TFakePeriodState {
-    int PeriodId = 0;
+    int PeriodId = 1;        // the period's id (its type's id in this section)
     int Type = 1;
     int State = 3;           // 0 not active, 1 stopped, 2 paused, 3 running, 4 ended
     QString Length = "00:20:00";
     QString Remaining = "00:12:40";
     QString PriceStep = "0.01";
+    QString TradeTime = "00:05:00";
     int SignTime = 0;        // 1: the session is not activated yet
     int CountNewMsg = 0;
-    int EditSign = 1;
+    int EditSign = 1;        // 2: correction allowed for all
     int AccessCorrection = 1;
     int NeedControlDeposit = 0;
+    // Model time up to which Remaining has been counted down (unset: from the next read).
+    std::optional<QDateTime> CountedTo;
+};
+
+// A demand still open for a deal; the deals operations turn demands into deals.
+struct TFakeDemand {
+    int Id = 0;
+    int Lot = 0;
+    QString Login;
+    bool DueBySchedule = false;   // Create_Deals_For_Sched makes its deal
+};
+
+struct TFakeDeal {
+    int Id = 0;
+    int DemandId = 0;
+    int Lot = 0;
+    QString Login;
+    int PeriodType = 0;
 };
 
 struct TFakeSectionData {
@@ -56,9 +80,29 @@ struct TFakeSectionData {
     QList<TFakeTradingSession> Sessions;
     QList<TFakePeriodType> PeriodTypes;
     TFakePeriodState PeriodState;
+    // COUNT_NEW_MSG of a caller's period state (messages newer than its ID_MSG); the period
+    // state's CountNewMsg while unset.
+    std::function<int(const QString& sessionKey, int sessionId, quint32 lastMessageId)> NewMessages;
     // BUYER_STATE by login (1 buyer, 2 seller); 2 for logins not listed. Demo: "trader6" buys.
     QMap<QString, int> SideByLogin;
     int PollSeconds[4] = {15, 10, 15, 10};
+
+    QList<TFakeDemand> Demands;
+    QList<TFakeDeal> Deals;
+    int NextDealId = 1;
+
+    // The lots offered, and the pages last sent with UPDATE=1 by caller and list.
+    QList<TFakeLot> Lots;
+    QMap<QString, QString> LotPagesSent;
+
+    // The clock of the period model; the local clock when unset (tests set and move it).
+    std::optional<QDateTime> ModelTime;
+    QDateTime ModelNow() const;
+    // Counts the running period's remaining time down to the model clock; a period whose
+    // time runs out ends.
+    void Advance();
+    // Starts period type `id` afresh with its length.
+    bool StartPeriod(int id);
 
     // Reference data, record by record.
     QList<TFakeRecord> Currencies;         // GetSessionCurrency
@@ -70,10 +114,13 @@ struct TFakeSectionData {
     QList<TFakeRecord> BuyerClients;       // GetBuyerClients
     QList<TFakeRecord> Branches;           // GetBranchesList
     QList<TFakeRecord> DealUnits;          // GetDealsEdIzm
+    QList<TFakeRecord> FinanceSources;     // GetAllFinance
 
     // The demo data: two sessions, four period types, roubles, three VAT rates, the lists.
     static TFakeSectionData Demo();
     const TFakeTradingSession* FindSession(int id) const;
+    TFakeTradingSession* FindSession(int id);
+    const TFakePeriodType* FindPeriodType(int id) const;
 };
 
 // Answers the section's operations of a fake exchange. Installing replaces the handlers of
@@ -89,19 +136,31 @@ public:
 
     // The login of a session key, for the trader's side; the fake's model sessions unless set.
     void SetLoginOf(std::function<QString(const QString& sessionKey)> loginOf);
+    // The users whose session keys the trading service accepts: from then on a call with an
+    // unknown or ended key is refused with the exchange's registration fault, and the
+    // staff's operations are refused for any role but 3 and 4. Also the logins, as
+    // SetLoginOf.
+    void SetUsers(std::shared_ptr<TFakeUsers> users);
+    // Moves the model clock on (it starts at the local time when unset).
+    void AdvanceClock(int seconds);
 
     void Edit(const std::function<void(TFakeSectionData&)>& edit);
     TFakeSectionData Data() const;
 
     // The operations the section answers.
     static QStringList Operations();
+    // The text its refusal of a key carries (the client recognises "зарегистрированы").
+    static const char* const NotRegisteredFault;
 
 private:
     TScriptedReply Answer(TFakeExchange& exchange, const TCall& call);
+    TScriptedReply Gate(const TCall& call);
+    TScriptedReply StaffAnswer(TFakeSectionData& d, const TCall& call, const QString& login);
 
     mutable std::mutex FMutex;
     TFakeSectionData FData;
     std::function<QString(const QString&)> FLoginOf;
+    std::shared_ptr<TFakeUsers> FUsers;
 };
 
 } // namespace fake

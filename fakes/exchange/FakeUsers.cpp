@@ -114,6 +114,21 @@ TFakeSession TFakeUsers::FindSession(const QString& sessionKey) const
     return {};
 }
 
+TFakeSession TFakeUsers::SignIn(const QString& login)
+{
+    std::lock_guard lock(FMutex);
+    for (const TFakeLoginUser& u : FUsers)
+        if (u.Login == login)
+            return Open(u);
+    return {};
+}
+
+void TFakeUsers::EndSession(const QString& sessionKey)
+{
+    std::lock_guard lock(FMutex);
+    FSessions.removeIf([&](const TFakeSession& s) { return s.SessionKey == sessionKey; });
+}
+
 QStringList TFakeUsers::OutstandingTempKeys() const
 {
     std::lock_guard lock(FMutex);

@@ -52,6 +52,11 @@ public:
     // The session with this key, or an empty one (empty key).
     TFakeSession FindSession(const QString& sessionKey) const;
     QStringList OutstandingTempKeys() const;
+    // Opens a session for a user as a password login does (tests); an empty session for an
+    // unknown login.
+    TFakeSession SignIn(const QString& login);
+    // Ends (expires) a session: its key is no longer known.
+    void EndSession(const QString& sessionKey);
 
     // The reply of a login-service call. serverTime: the exchange's clock for
     // GetServerDateTime.

@@ -1,5 +1,7 @@
 // The main window's loaders of the session's reference lists against the fake exchange:
 // their requests, what they fill, and how they fail.
+#include "tests/client/MainWindowFixture.h"
+
 #include "client/UMain.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
@@ -16,30 +18,18 @@ namespace {
 
 const QChar US = QChar(0x7F);
 
-class ReferenceListsTest : public ::testing::Test {
+class ReferenceListsTest : public MainWindowFixture {
 protected:
-    fake::TFakeExchange Fake;
-    std::shared_ptr<fake::TFakeSection> Section;
-    std::unique_ptr<TClientDataModule> Module;
-    std::unique_ptr<TFMain> Main;
-    TMessageBoxAnswerer Boxes;
-
+    ReferenceListsTest() { SessionChosen = false; }
     void SetUp() override
     {
         ResetMiscListsForTest();
-        Fake.Start();
-        Section = fake::TFakeSection::Install(Fake);
-        Module = std::make_unique<TClientDataModule>();
-        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
-        Main = std::make_unique<TFMain>();
-        Main->Session.SectionId = 2;
+        MainWindowFixture::SetUp();
         Main->Session.SessionId = 17;
     }
     void TearDown() override
     {
-        Main.reset();
-        Module.reset();
-        Fake.Stop();
+        MainWindowFixture::TearDown();
         ResetMiscListsForTest();
     }
 };

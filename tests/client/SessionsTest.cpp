@@ -1,5 +1,7 @@
 // The session choice: the service's list in the combo box, one session taken at once, the
 // dialog's buttons, and the failures that offer nothing.
+#include "tests/client/MainWindowFixture.h"
+
 #include "client/UMain.h"
 #include "client/UModule.h"
 #include "client/USessions.h"
@@ -15,30 +17,9 @@
 
 namespace {
 
-class SessionsTest : public ::testing::Test {
+class SessionsTest : public MainWindowFixture {
 protected:
-    fake::TFakeExchange Fake;
-    std::shared_ptr<fake::TFakeSection> Section;
-    std::unique_ptr<TClientDataModule> Module;
-    std::unique_ptr<TFMain> Main;
-    TMessageBoxAnswerer Boxes;
-
-    void SetUp() override
-    {
-        Fake.Start();
-        Section = fake::TFakeSection::Install(Fake);
-        Module = std::make_unique<TClientDataModule>();
-        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
-        Main = std::make_unique<TFMain>();
-        Main->Session.SectionId = 2;
-        Main->Session.AccountKey = "KEY";
-    }
-    void TearDown() override
-    {
-        Main.reset();
-        Module.reset();
-        Fake.Stop();
-    }
+    SessionsTest() { SessionChosen = false; }
 };
 
 TEST_F(SessionsTest, SeveralSessionsWaitForTheChoice)

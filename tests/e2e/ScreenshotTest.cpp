@@ -38,7 +38,10 @@ TEST_F(StartupTest, Screenshots)
     for (const Case& c : {Case{"trader5", "main-seller"}, Case{"trader6", "main-buyer"}, Case{"broker", "main-staff"},
                           Case{"operator", "main-operator"}}) {
         Reset();
-        Section->Edit([](fake::TFakeSectionData& d) { d.Sessions.removeLast(); });
+        Section->Edit([](fake::TFakeSectionData& d) {
+            d.Sessions.removeLast();
+            d.PeriodState.CountNewMsg = 2;   // the messages tab's mark
+        });
         Driver.Login = QString::fromLatin1(c.login);
         ASSERT_TRUE(Run()) << c.login;
         TFMain* main = Module->MainForm();
@@ -57,6 +60,7 @@ TEST_F(StartupTest, Screenshots)
     Reset();
     TFMain main;
     main.Session.SectionId = 2;
+    main.Session.AccountKey = Users->SignIn("trader5").SessionKey;   // the service knows only signed-in keys
     Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
     TFSessions dialog(main);
     ASSERT_EQ(dialog.Init(), 2);

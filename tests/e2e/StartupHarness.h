@@ -164,8 +164,7 @@ public:
         Users = std::make_shared<fake::TFakeUsers>();
         fake::InstallLoginHandlers(Fake, Users);
         Section = fake::TFakeSection::Install(Fake);
-        auto users = Users;
-        Section->SetLoginOf([users](const QString& key) { return users->FindSession(key).Login; });
+        Section->SetUsers(Users);
         Fake.ClearCalls();
         Boxes.Clear();
         Driver.Reset();

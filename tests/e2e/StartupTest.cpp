@@ -45,6 +45,10 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     EXPECT_EQ(main->Session.SessionStage, 15);
     EXPECT_EQ(main->Session.CurPeriodType, 1);
     EXPECT_EQ(main->Session.CurPeriodState, 3);
+    EXPECT_FALSE(main->Session.PeriodEdited);
+    EXPECT_EQ(main->lbPeriodState->text(), "АКТИВЕН");
+    EXPECT_EQ(main->lbNamePeriod->text(), "Первый период: подача заявок");
+    EXPECT_EQ(main->lbRemaindTime->text(), "00:12:40");
     EXPECT_EQ(main->lbSessionName->text(),
               "С е с с и я: Сессия № 17. Услуги по заготовке древесины. Архангельское лесничество");
     EXPECT_TRUE(main->lbSessionName->isVisible());
@@ -59,7 +63,7 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     const QStringList order = {"GetAllAct", "GetSessions", "GetSessionStage", "SetSessionForTrader",
                                "GetSessionCurrency", "GetPeriods", "GetPeriodState", "GetSalerBuyerState",
                                "GetBuyerClients", "GetBranchesList", "GetAllInterTrMod", "GetAllDeliveryPeriod",
-                               "GetPaymentMoments", "GetPaymentConditions"};
+                               "GetPaymentMoments", "GetPaymentConditions", "GetSaleDemands"};
     EXPECT_EQ(TradingOperations(), order);
     for (const fake::TCall& call : Fake.Calls()) {
         if (call.Service == fake::TService::Trading) {
@@ -135,6 +139,13 @@ TEST_F(StartupTest, FatalStepsEndBeforeTheMainWindow)
          "Вход в торговую сессию закрыт", true},
         {"stage 20 for a trader",
          [](StartupTest& t) { t.Section->Edit([](fake::TFakeSectionData& d) { d.Sessions[0].Stage = 20; }); }, Ended, true},
+        // The operator passes the stage check; the period-state read then ends the start-up.
+        {"stage 20 for the operator",
+         [](StartupTest& t) {
+             t.Driver.Login = "operator";
+             t.Section->Edit([](fake::TFakeSectionData& d) { d.Sessions[0].Stage = 20; });
+         },
+         "Торговая сессия завершена.", true},
         {"currencies refused",
          [](StartupTest& t) {
              t.Fake.ScriptNext(fake::TService::Trading, "GetSessionCurrency",
@@ -248,6 +259,9 @@ TEST_F(StartupTest, SessionWithoutAPeriodYetStillShowsTheWindow)
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->Session.CurPeriodType, -1);
     EXPECT_EQ(main->Session.StartupStep, 4);
+    // Loading the period types selects the first without marking it as the staff's edit.
+    EXPECT_FALSE(main->Session.PeriodEdited);
+    EXPECT_EQ(main->panForMacler->cbPeriods->currentIndex(), 0);
     EXPECT_EQ(Boxes.Count(), 0);
     EXPECT_FALSE(Fake.CallsOf("GetPaymentConditions").isEmpty());
 }

@@ -91,7 +91,13 @@ TEST_F(FakeProgramTest, ListensOnAnEphemeralPortUntilTerminated) {
     const soap::TSoapMessage r = ClientFor(base + fake::BoardPrefix, TService::MessageBoard)
                                      .Invoke("GetNotices", {TSoapNode::String("Request", "{1}")});
     EXPECT_EQ(Str(r, "Response"), "Торги в 10:00");
-    EXPECT_FALSE(ClientFor(base + fake::TradingPrefix, TService::Trading).Invoke("GetTime", {}).Parts.isEmpty());
+    // The trading service knows only the keys its login handed out.
+    try {
+        ClientFor(base + fake::TradingPrefix, TService::Trading).Invoke("GetTime", {});
+        ADD_FAILURE() << "a call without a session key was answered";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.Message().toStdString(), HasSubstr("зарегистрированы"));
+    }
 
     Process.terminate();
     ASSERT_TRUE(Process.waitForFinished(10000));

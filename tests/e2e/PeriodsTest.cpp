@@ -1,0 +1,92 @@
+// Two clients on one fake exchange: what the staff do to the period reaches a trader's
+// window with its next poll.
+#include "client/UMain.h"
+#include "client/UMainStaff.h"
+#include "client/UModule.h"
+#include "components/krxPathLoader.h"
+#include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeSection.h"
+#include "fakes/exchange/FakeUsers.h"
+#include "platform/MessageBox.h"
+#include "platform/PanelButton.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PeriodsTest : public ::testing::Test {
+protected:
+    fake::TFakeExchange Fake;
+    std::shared_ptr<fake::TFakeUsers> Users = std::make_shared<fake::TFakeUsers>();
+    std::shared_ptr<fake::TFakeSection> Section;
+    std::unique_ptr<TClientDataModule> Module;
+    TMessageBoxAnswerer Boxes;
+
+    void SetUp() override
+    {
+        Fake.Start();
+        fake::InstallLoginHandlers(Fake, Users);
+        Section = fake::TFakeSection::Install(Fake);
+        Section->SetUsers(Users);
+        Section->Edit([](fake::TFakeSectionData& d) {
+            d.PeriodState.State = 1;   // stopped
+            d.PollSeconds[0] = 1;
+        });
+        Module = std::make_unique<TClientDataModule>();
+        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
+    }
+    void TearDown() override
+    {
+        Module.reset();
+        Fake.Stop();
+    }
+
+    // A window signed in as the user, as the start-up leaves it.
+    std::unique_ptr<TFMain> Window(const QString& login)
+    {
+        auto main = std::make_unique<TFMain>();
+        const fake::TFakeSession s = Users->SignIn(login);
+        main->Session.AccountKey = s.SessionKey;
+        main->Session.UserRole = s.Role;
+        main->Session.SectionId = 2;
+        main->Session.SessionId = 17;
+        main->Session.SessionStage = 15;
+        main->Session.StartupStep = 2;
+        main->GetPeriods();
+        main->GetCurPeriodState();
+        main->GetSalerBuyer();
+        main->SetViewByRolePeriod(main->Session.UserRole, main->Session.CurPeriodType, true);
+        main->show();
+        return main;
+    }
+};
+
+TEST_F(PeriodsTest, AStartedPeriodReachesTheTradersNextPoll)
+{
+    auto trader = Window("trader5");
+    auto broker = Window("broker");
+    EXPECT_EQ(trader->lbPeriodState->text(), "ОСТАНОВЛЕН");
+    ASSERT_TRUE(broker->panForMacler->isVisible());
+    ASSERT_TRUE(broker->panForMacler->btnStartPeriod->isEnabled());
+
+    // The broker presses "Старт" and confirms.
+    Boxes.QueueAnswer(mrYes);
+    QTest::mouseClick(broker->panForMacler->btnStartPeriod, Qt::LeftButton);
+    EXPECT_EQ(Boxes.Last().Text, "Стартовать период?");
+    EXPECT_EQ(broker->lbPeriodState->text(), "АКТИВЕН");
+    EXPECT_EQ(broker->lblCurrentState->text(), "Период активен");
+
+    // The trader's window learns it from its own poll.
+    trader->ServerInfoTimer->setInterval(1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trader->lbPeriodState->text() == u"АКТИВЕН"; }, 5000));
+    // The full length, less the second or two the countdown has run.
+    EXPECT_GE(trader->RemainingSeconds(), 20 * 60 - 5);
+    EXPECT_TRUE(trader->Session.CurPeriodState == 3);
+    EXPECT_EQ(Boxes.Count(), 1);
+}
+
+} // namespace
