@@ -25,6 +25,7 @@ class QTabWidget;
 class QTimer;
 class QTimeEdit;
 class TPanelButton;
+class TSaleDemandsArea;
 class TStaffPanel;
 struct TViewState;
 
@@ -74,6 +75,8 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The sale-demand list on tsDemands.
+    TSaleDemandsArea* SaleDemands;
 
     // The combos the reference lists fill; the panels that show them place them.
     QComboBox* cbDealsCurrency;
