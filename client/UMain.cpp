@@ -1,7 +1,9 @@
 #include "client/UMain.h"
 
+#include "client/UDeposit.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
+#include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
 #include "platform/Colors.h"
@@ -400,8 +402,39 @@ bool TFMain::InitializeComponents()
 
 void TFMain::CreateFrames()
 {
-    // The messages, demand-comparison and deposit frames take their sheets here as they
-    // are added; until then the sheets stay empty.
+    // The demand-comparison frame takes its sheet here once it is added.
+    if (FMessage)
+        return;
+    auto service = [this]() -> IENGL_SERV& { return Service(); };
+    auto onSheet = [](QWidget* sheet, QWidget* frame) {
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+    };
+
+    FMessage = new TFMessage(tsMessages, Session.UserRole, service, VarnelgroveSoftwareID);
+    FMessage->SetSession(Session.SectionId, Session.SessionId);
+    FMessage->OnShowException = [this](const QString& text) { ShowException(text); };
+    FMessage->OnShowStatus = [this](const QString& text) { ShowStatus(text); };
+    onSheet(tsMessages, FMessage);
+    Hooks.ReloadMessages = [this] {
+        FMessage->GetAllTradersMsg(false);
+        FMessage->GetMessages();
+        if (Session.UserRole == 4)
+            FMessage->GetTemplates();
+    };
+    Hooks.LastMessageId = [this] { return FMessage->LastMessageID(); };
+
+    FDeposit = new TFDeposit(tsDeposit, Session.SessionId, service, [this](const QString& text) { ShowStatus(text); });
+    FDeposit->OnShowException = [this](const QString& text) { ShowException(text); };
+    onSheet(tsDeposit, FDeposit);
+    Hooks.GetFirmsDeposit = [this](int iIsNeedControlDeposit) { FDeposit->GetFirmsDeposit(iIsNeedControlDeposit); };
+    // The view's share of the other areas stays theirs.
+    Hooks.ApplyView = [this, others = Hooks.ApplyView](const TViewState& view) {
+        if (others)
+            others(view);
+        FDeposit->ApplyView(view);
+    };
 }
 
 // ---------------------------------------------------------------- closing

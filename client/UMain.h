@@ -24,6 +24,8 @@ class QListWidget;
 class QTabWidget;
 class QTimer;
 class QTimeEdit;
+class TFDeposit;
+class TFMessage;
 class TPanelButton;
 class TSaleDemandsArea;
 class TStaffPanel;
@@ -77,6 +79,10 @@ public:
     TStaffPanel* panForMacler;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+
+    // The frames on the messages and deposit tabs (CreateFrames makes them).
+    TFMessage* FMessage = nullptr;
+    TFDeposit* FDeposit = nullptr;
 
     // The combos the reference lists fill; the panels that show them place them.
     QComboBox* cbDealsCurrency;
@@ -193,7 +199,7 @@ public:
         // The selected sale demand's lot and time; false when no data row is selected.
         std::function<bool(QString& lot, QString& time, bool& ownPurchase)> SelectedLot;
         // The messages frame's last message id (0 while there is none).
-        std::function<int()> LastMessageId;
+        std::function<quint32()> LastMessageId;
         // tsDemands3 became the visible tab (its memos take the panel's width).
         std::function<void()> Demands3Shown;
         // The view's share of areas other than the staff panel and the window.

@@ -2,6 +2,7 @@
 //   fake-exchange [--port N] [--data FILE]
 // Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
 #include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeFrames.h"
 #include "fakes/exchange/FakeSection.h"
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/Exception.h"
@@ -91,6 +92,13 @@ int main(int argc, char** argv) {
     fake::InstallLoginHandlers(exchange, users);
     const auto section = fake::TFakeSection::Install(exchange);
     section->SetUsers(users);
+    fake::InstallPaymentConditionText(exchange);
+    const auto messages = fake::TFakeMessages::Install(exchange);
+    messages->SetCallerOf([users](const QString& key) {
+        const fake::TFakeSession s = users->FindSession(key);
+        return fake::TFakeCaller{s.TraderID, s.Role};
+    });
+    fake::TFakeDeposits::Install(exchange, section);
     try {
         exchange.Start(port);
     } catch (const Exception& e) {

@@ -1,0 +1,80 @@
+// GetPaymentCondTxt of the fake exchange.
+#include "fakes/exchange/FakeFrames.h"
+
+namespace fake {
+
+QString RequestItem(const QString& request, const QString& name)
+{
+    qsizetype start = 0;
+    while (start <= request.size()) {
+        qsizetype end = start;
+        while (end < request.size() && request.at(end) != u'#' && request.at(end) != QChar(0x7F))
+            ++end;
+        const QStringView item = QStringView(request).mid(start, end - start);
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq > 0 && item.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return item.mid(eq + 1).toString();
+        start = end + 1;
+    }
+    return {};
+}
+
+int RequestItemInt(const QString& request, const QString& name, int def)
+{
+    bool ok = false;
+    const int v = RequestItem(request, name).trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+namespace {
+
+// "в течение 5 банковских дней" or "до 15 числа месяца", and the moment.
+QString TermText(int term, bool bankDays, int moment)
+{
+    QString text = bankDays ? QStringLiteral("в течение %1 банковских дней").arg(term)
+                            : QStringLiteral("до %1 числа месяца").arg(term);
+    if (moment > 0)
+        text += QStringLiteral(" (момент %1)").arg(moment);
+    return text;
+}
+
+} // namespace
+
+TPaymentConditionText PaymentConditionText(const QString& request)
+{
+    TPaymentConditionText result;
+    if (RequestItemInt(request, "ID_APPLICATION", -1) != 24) {
+        result.ErrMsg = QStringLiteral("Неизвестное приложение");
+        return result;
+    }
+    const int prepayment = RequestItemInt(request, "PREPAYMENT_CUR", 0);
+    const int delay = RequestItemInt(request, "DEFERRED_1_CUR", 0);
+    QStringList parts;
+    if (prepayment > 0)
+        parts.append(QStringLiteral("Предоплата %1% ").arg(prepayment) +
+                     TermText(RequestItemInt(request, "PREPAYMENT_TERM_CUR", 0),
+                              RequestItemInt(request, "PREPAYMENT_DAY_CUR", 0) == 1,
+                              RequestItemInt(request, "PREPAYMENT_MOMENT_CUR", -1)));
+    if (delay > 0)
+        parts.append(QStringLiteral("Отсрочка %1% ").arg(delay) +
+                     TermText(RequestItemInt(request, "DEFERRED_TERM_1_CUR", 0),
+                              RequestItemInt(request, "DEFERRED_DAY_CUR", 0) == 1,
+                              RequestItemInt(request, "DEFERRED_MOMENT_CUR", -1)));
+    if (parts.isEmpty()) {
+        result.ErrMsg = QStringLiteral("Условие оплаты не задано");
+        return result;
+    }
+    result.Ok = true;
+    result.Text = parts.join(QStringLiteral("; "));
+    return result;
+}
+
+void InstallPaymentConditionText(TFakeExchange& exchange)
+{
+    exchange.SetHandler(TService::Trading, "GetPaymentCondTxt", [](const TCall& call) {
+        const TPaymentConditionText text = PaymentConditionText(call.Request);
+        return text.Ok ? TScriptedReply::Result(true, {}, 0, text.Text) : TScriptedReply::Result(false, text.ErrMsg, 1);
+    });
+}
+
+} // namespace fake
