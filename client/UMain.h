@@ -27,6 +27,7 @@ class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
+class TBuyPanel;
 class TSaleDemandsArea;
 class TStaffPanel;
 struct TViewState;
@@ -79,6 +80,7 @@ public:
     TStaffPanel* panForMacler;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    TBuyPanel* BuyPanel;
 
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;

@@ -676,6 +676,7 @@ void TSaleDemandsArea::sgSaleDemandsSelectCell(TSender Sender, int, int ARow)
         break;
     }
     // The open detail panel follows the selected demand (built with the panels).
+    emit DemandSelected(Sender, ARow);
 }
 
 // ---------------------------------------------------------------- view and clock

@@ -1,6 +1,7 @@
 // The lots of the fake section and the lists and details answered from them.
 #include "fakes/exchange/FakeLots.h"
 
+#include "fakes/exchange/FakeDemands.h"
 #include "fakes/exchange/FakeSection.h"
 
 #include <QRegularExpression>
@@ -159,6 +160,7 @@ TScriptedReply DetailAnswer(const TFakeSectionData& d, const TCall& call, const 
                      {"ADD_INFORMATION", lot->AddInformation},
                      {"CUR_PRICE", lot->Price},
                      {"TRADE_IN", Flag(lot->TradeIn)}};
+    r += DemandTermItems(*lot);
     if (lot->StatGroup > 0)
         r.append({"STAT_GROUP", QString::number(lot->StatGroup)});
     for (auto it = lot->GroupValues.begin(); it != lot->GroupValues.end(); ++it)
