@@ -409,11 +409,20 @@ TEST_F(BuyPanelTest, PriceEditorOnlyForCounterDemands)
     EXPECT_EQ(Goods().Cells(7, 1), "1.50");
     EXPECT_EQ(B().seBuyCost->value(), cost);
 
+    // The mouse over the OK button commits an open editor before any click.
+    Main->Session.CurPeriodType = 2;
+    Key(&Goods(), Qt::Key_1, "1");
+    ASSERT_FALSE(B().edBuyNewPrice->isHidden());
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(B().btnOKBuyDemand, &enter);
+    EXPECT_TRUE(B().edBuyNewPrice->isHidden());
+    EXPECT_EQ(Goods().Cells(7, 1), "1.00");
+
     // An empty text changes nothing.
     Key(&Goods(), Qt::Key_Return);
     B().edBuyNewPrice->clear();
     Key(B().edBuyNewPrice, Qt::Key_Return);
-    EXPECT_EQ(Goods().Cells(7, 1), "1.50");
+    EXPECT_EQ(Goods().Cells(7, 1), "1.00");
 }
 
 TEST_F(BuyPanelTest, CostFieldIgnoresTheWheelAndFreezesAtZero)
