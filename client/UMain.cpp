@@ -2,8 +2,10 @@
 
 #include "client/UDeposit.h"
 #include "client/UMainBuy.h"
+#include "client/UMainDeals.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
+#include "client/UMainTraders.h"
 #include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
@@ -149,7 +151,9 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(lblCurrentState, 1);
 
     CreateReferenceCombos();
+    DealsArea = new TDealsArea(*this, Session, tsDeals);
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
+    Traders = new TTradersArea(*this, Session, tsTraders);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -179,15 +183,29 @@ void TFMain::WireAreas()
         if (GetDealUnits() && Hooks.GetDealsList)
             Hooks.GetDealsList();
     });
-    // btnDelDeal's click and its enabling on the deals tab belong to the deals area.
-
+    // The deals tab: the staff's withdrawal button, the poll's reloads, the view's share.
+    panForMacler->btnDelDeal->setEnabled(false);
+    connect(panForMacler->btnDelDeal, &TPanelButton::clicked, DealsArea, &TDealsArea::btnDelDealClick);
+    connect(DealsArea, &TDealsArea::DelDealEnabled, panForMacler->btnDelDeal, &QWidget::setEnabled);
+    Hooks.ClearDealsGrid = [this] { DealsArea->ClearDealsGrid(); };
+    Hooks.GetDealsList = [this] { DealsArea->GetDealsList(); };
     // The sale-demand list.
     Hooks.ClearDemandsGrid = [this] { SaleDemands->ClearDemandsGrid(); };
     Hooks.GetSaleDemands = [this](bool AUpdate) { SaleDemands->GetSaleDemands(AUpdate); };
     Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
     Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
     Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
-    Hooks.ApplyView = [this](const TViewState& view) { SaleDemands->ApplyView(view); };
+
+    // The view's share of the areas.
+    Hooks.ApplyView = [this](const TViewState& view) {
+        SaleDemands->ApplyView(view);
+        DealsArea->ApplyView(view);
+    };
+
+    // The traders tab.
+    Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
+    Hooks.GetTradersList = [this] { Traders->GetTradersList(); };
+    Hooks.ShowEditSign = [this](int editSign, int periodType) { Traders->ShowEditSign(editSign, periodType); };
 
     // The buy panel beside the sale-demand list.
     TBuyPanel::THost buy;

@@ -28,8 +28,10 @@ class TFDeposit;
 class TFMessage;
 class TPanelButton;
 class TBuyPanel;
+class TDealsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
+class TTradersArea;
 struct TViewState;
 
 class TFMain : public QMainWindow {
@@ -78,9 +80,14 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The deals tab.
+    TDealsArea* DealsArea;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    // The buy panel beside it.
     TBuyPanel* BuyPanel;
+    // The traders tab.
+    TTradersArea* Traders;
 
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -493,6 +494,10 @@ void TFMessage::sgTradersMouseDown(Qt::MouseButton button, int ACol, int ARow)
 
 void TFMessage::GetMessages()
 {
+    // A poll that runs while a box of the batch being taken is open waits for the next tick;
+    // it would take the same messages a second time.
+    if (FReceiving)
+        return;
     const QString request = TRequestText()
                                 .AddInt(QStringLiteral("ID_SECTION"), FSectionId)
                                 .AddInt(QStringLiteral("ID_SESSION"), FSessionId)
@@ -502,6 +507,8 @@ void TFMessage::GetMessages()
     if (!ReadResponse([&](IENGL_SERV& s, QString& r, QString& m, int& c) { return s.ReceiveMessage(request, r, m, c); },
                       response))
         return;
+    FReceiving = true;
+    const auto received = qScopeGuard([this] { FReceiving = false; });
     SetMessages(TResponseText(response));
 }
 

@@ -160,4 +160,5 @@ private:
     int FSessionId = -1;
     int FShownMessages = 0;       // messages of FMessages already in the grid
     bool FFillingTraders = false; // the program refills the trader grid
+    bool FReceiving = false;      // a batch is being taken (a box it opens lets the poll run)
 };

@@ -3,6 +3,7 @@
 // conditions, the traders and messages of the session, the message templates, and the
 // deposit control of the session's firms and clients.
 #include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeSection.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,6 @@
 #include <mutex>
 
 namespace fake {
-
-class TFakeSection;
 
 // The value of an item NAME=value of a request text ("" when absent); names without regard
 // to case, the first item of a name wins; "#" and U+007F both end an item.
@@ -34,13 +33,29 @@ struct TPaymentConditionText {
 TPaymentConditionText PaymentConditionText(const QString& request);
 // Installs GetPaymentCondTxt answered by PaymentConditionText.
 void InstallPaymentConditionText(TFakeExchange& exchange);
+// Conditions bound to no volume, for the demo's payment moments 1 to 3, as the dialog offers
+// them: full prepayment at moment 1 or 2, half and half (2 then 3, or 1 then 2), deferral
+// only at moment 2 or 3.
+QList<TFakeRecord> DialogPaymentConditions();
 
 // ---------------------------------------------------------------- traders and messages
 
 struct TFakeTrader {
+    TFakeTrader() = default;
+    TFakeTrader(int id, QString name, QString firm, QString login = {}, int side = 2,
+                QString accessCorrection = QStringLiteral("Нет"))
+        : Id(id), Name(std::move(name)), Firm(std::move(firm)), Login(std::move(login)), Side(side),
+          AccessCorrection(std::move(accessCorrection))
+    {
+    }
+
     int Id = 0;
     QString Name;   // FIO_TRADER
     QString Firm;   // NAME_FIRM
+    QString Login;  // CURRENT_NAME
+    int Side = 2;   // ID_NAPRAV: 1 buyer, 2 seller
+    // ACCESS_CORRECTION: "Да" or "Нет"; empty for the exchange's staff.
+    QString AccessCorrection = QStringLiteral("Нет");
 };
 
 // One message of the session. From and To are trader ids, -2 the session operator, -1 all.
@@ -69,13 +84,17 @@ public:
     // namesakes "Смирнов А. В." in different firms; three templates, one with "&".
     TFakeMessages();
 
-    static std::shared_ptr<TFakeMessages> Install(TFakeExchange& exchange);
-    void InstallOn(TFakeExchange& exchange);
+    // With a section, its period state counts the caller's new messages (COUNT_NEW_MSG).
+    static std::shared_ptr<TFakeMessages> Install(TFakeExchange& exchange,
+                                                  std::shared_ptr<TFakeSection> section = nullptr);
+    void InstallOn(TFakeExchange& exchange, std::shared_ptr<TFakeSection> section = nullptr);
     // The caller of a session key; the fake model's login sessions unless set.
     void SetCallerOf(std::function<TFakeCaller(const QString& sessionKey)> callerOf);
 
     QList<TFakeTrader> Traders() const;
     void SetTraders(QList<TFakeTrader> traders);
+    // Changes the traders under the lock (the setters of the traders tab).
+    void EditTraders(const std::function<void(QList<TFakeTrader>&)>& edit);
     QStringList Templates() const;
     void SetTemplates(QStringList templates);
     QList<TFakeMessage> Messages() const;
@@ -85,6 +104,7 @@ public:
     int CountNewMessages(const TFakeCaller& caller, int sessionId, quint32 lastId) const;
 
 private:
+    TFakeCaller CallerOf(TFakeExchange& exchange, const QString& sessionKey) const;
     TScriptedReply Answer(TFakeExchange& exchange, const TCall& call);
     static bool Reads(const TFakeCaller& caller, const TFakeMessage& m);
 

@@ -26,15 +26,16 @@ QList<TFakeTrader> DemoTraders()
     };
     QList<TFakeTrader> traders;
     // The demo users first, then the others from id 2001 on.
-    traders.append({301, "Белов С. Н.", "АО «Товарная биржа»"});
-    traders.append({501, "Корнилов А. В.", firms.at(6)});
-    traders.append({601, "Сергеева М. А.", firms.at(0)});
-    traders.append({1001, "Прохоров В. К.", firms.at(2)});
+    traders.append({301, "Белов С. Н.", "АО «Товарная биржа»", "broker", 2, QString()});
+    traders.append({501, "Корнилов А. В.", firms.at(6), "trader5", 2, "Нет"});
+    traders.append({601, "Сергеева М. А.", firms.at(0), "trader6", 1, "Нет"});
+    traders.append({1001, "Прохоров В. К.", firms.at(2), "trader10", 2, "Да"});
     for (int i = 0; i < 39; ++i)
-        traders.append({2001 + i, names.at(i), firms.at(i % firms.size())});
+        traders.append({2001 + i, names.at(i), firms.at(i % firms.size()), QString("trd%1").arg(2001 + i),
+                        i % 3 == 0 ? 1 : 2, i % 4 == 1 ? "Да" : "Нет"});
     // Namesakes in two firms.
-    traders.append({2101, "Смирнов А. В.", firms.at(1)});
-    traders.append({2102, "Смирнов А. В.", firms.at(4)});
+    traders.append({2101, "Смирнов А. В.", firms.at(1), "smirnov1", 1, "Нет"});
+    traders.append({2102, "Смирнов А. В.", firms.at(4), "smirnov2", 2, "Нет"});
     return traders;
 }
 
@@ -53,19 +54,43 @@ TFakeMessages::TFakeMessages()
 {
 }
 
-std::shared_ptr<TFakeMessages> TFakeMessages::Install(TFakeExchange& exchange)
+std::shared_ptr<TFakeMessages> TFakeMessages::Install(TFakeExchange& exchange, std::shared_ptr<TFakeSection> section)
 {
     auto messages = std::make_shared<TFakeMessages>();
-    messages->InstallOn(exchange);
+    messages->InstallOn(exchange, std::move(section));
     return messages;
 }
 
-void TFakeMessages::InstallOn(TFakeExchange& exchange)
+void TFakeMessages::InstallOn(TFakeExchange& exchange, std::shared_ptr<TFakeSection> section)
 {
     std::shared_ptr<TFakeMessages> self = shared_from_this();
     TFakeExchange* fx = &exchange;
     for (const char* op : {"GetAllTraders", "SendMessage", "ReceiveMessage", "GetMessageTempl"})
         exchange.SetHandler(TService::Trading, op, [self, fx](const TCall& call) { return self->Answer(*fx, call); });
+    if (section) {
+        std::weak_ptr<TFakeMessages> weak = self;
+        section->Edit([weak, fx](TFakeSectionData& d) {
+            d.NewMessages = [weak, fx](const QString& key, int sessionId, quint32 lastId) {
+                const std::shared_ptr<TFakeMessages> messages = weak.lock();
+                return messages ? messages->CountNewMessages(messages->CallerOf(*fx, key), sessionId, lastId) : 0;
+            };
+        });
+    }
+}
+
+TFakeCaller TFakeMessages::CallerOf(TFakeExchange& exchange, const QString& sessionKey) const
+{
+    std::function<TFakeCaller(const QString&)> callerOf;
+    {
+        std::lock_guard lock(FMutex);
+        callerOf = FCallerOf;
+    }
+    if (callerOf)
+        return callerOf(sessionKey);
+    const TFakeModel model = exchange.Model();
+    if (const TFakeSession* s = model.FindSession(sessionKey))
+        return {s->TraderID, s->Role};
+    return {};
 }
 
 void TFakeMessages::SetCallerOf(std::function<TFakeCaller(const QString&)> callerOf)
@@ -84,6 +109,12 @@ void TFakeMessages::SetTraders(QList<TFakeTrader> traders)
 {
     std::lock_guard lock(FMutex);
     FTraders = std::move(traders);
+}
+
+void TFakeMessages::EditTraders(const std::function<void(QList<TFakeTrader>&)>& edit)
+{
+    std::lock_guard lock(FMutex);
+    edit(FTraders);
 }
 
 QStringList TFakeMessages::Templates() const
@@ -131,19 +162,7 @@ int TFakeMessages::CountNewMessages(const TFakeCaller& caller, int sessionId, qu
 
 TScriptedReply TFakeMessages::Answer(TFakeExchange& exchange, const TCall& call)
 {
-    std::function<TFakeCaller(const QString&)> callerOf;
-    {
-        std::lock_guard lock(FMutex);
-        callerOf = FCallerOf;
-    }
-    TFakeCaller caller;
-    if (callerOf) {
-        caller = callerOf(call.Account);
-    } else {
-        const TFakeModel model = exchange.Model();
-        if (const TFakeSession* s = model.FindSession(call.Account))
-            caller = {s->TraderID, s->Role};
-    }
+    const TFakeCaller caller = CallerOf(exchange, call.Account);
     const QString time = exchange.Model().Now().toString(QStringLiteral("hh:mm:ss"));
 
     std::lock_guard lock(FMutex);

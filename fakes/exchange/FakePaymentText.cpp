@@ -69,6 +69,16 @@ TPaymentConditionText PaymentConditionText(const QString& request)
     return result;
 }
 
+QList<TFakeRecord> DialogPaymentConditions()
+{
+    auto condition = [](const char* id, const char* type, const char* prepayment, const char* delay) {
+        return TFakeRecord{{"ID_PAYMENT_CONDITION", id}, {"ID_VOLUME", ""}, {"ID_PAYMENT_TYPE", type},
+                           {"ID_MOMENT_PREPAYMENT", prepayment}, {"ID_MOMENT_DELAY", delay}};
+    };
+    return {condition("11", "1", "1", ""), condition("12", "1", "2", ""), condition("13", "2", "2", "3"),
+            condition("14", "2", "1", "2"), condition("15", "3", "", "2"), condition("16", "3", "", "3")};
+}
+
 void InstallPaymentConditionText(TFakeExchange& exchange)
 {
     exchange.SetHandler(TService::Trading, "GetPaymentCondTxt", [](const TCall& call) {

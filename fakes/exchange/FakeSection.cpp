@@ -425,6 +425,9 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
     }
     if (op == "GetPeriodState") {
         const TFakePeriodState& p = d.PeriodState;
+        const int newMessages = d.NewMessages ? d.NewMessages(call.Account, sessionId,
+                                                              RequestField(call.Request, "ID_MSG").toUInt())
+                                              : p.CountNewMsg;
         return Records({R({{"ID_PERIOD", QString::number(p.PeriodId)},
                            {"ID_TYPE_PERIOD", QString::number(p.Type)},
                            {"STATE_PERIOD", QString::number(p.State)},
@@ -433,7 +436,7 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
                            {"REMAIND_PERIOD", p.Remaining},
                            {"PRICE_STEP", p.PriceStep},
                            {"SIGN_TIME", QString::number(p.SignTime)},
-                           {"COUNT_NEW_MSG", QString::number(p.CountNewMsg)},
+                           {"COUNT_NEW_MSG", QString::number(newMessages)},
                            {"EDIT_SIGN", QString::number(p.EditSign)},
                            {"ACCESS_CORRECTION", QString::number(p.AccessCorrection)},
                            {"IS_NEED_CONTROL_DEPOSIT", QString::number(p.NeedControlDeposit)}})});

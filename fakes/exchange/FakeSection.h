@@ -80,6 +80,9 @@ struct TFakeSectionData {
     QList<TFakeTradingSession> Sessions;
     QList<TFakePeriodType> PeriodTypes;
     TFakePeriodState PeriodState;
+    // COUNT_NEW_MSG of a caller's period state (messages newer than its ID_MSG); the period
+    // state's CountNewMsg while unset.
+    std::function<int(const QString& sessionKey, int sessionId, quint32 lastMessageId)> NewMessages;
     // BUYER_STATE by login (1 buyer, 2 seller); 2 for logins not listed. Demo: "trader6" buys.
     QMap<QString, int> SideByLogin;
     int PollSeconds[4] = {15, 10, 15, 10};

@@ -1,8 +1,10 @@
 // fake-exchange: the fake exchange as a program, for the demo and whole-program tests.
 //   fake-exchange [--port N] [--data FILE]
 // Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
+#include "fakes/exchange/FakeDeals.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"
+#include "fakes/exchange/FakeTraders.h"
 #include "fakes/exchange/FakeSection.h"
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/Exception.h"
@@ -92,12 +94,15 @@ int main(int argc, char** argv) {
     fake::InstallLoginHandlers(exchange, users);
     const auto section = fake::TFakeSection::Install(exchange);
     section->SetUsers(users);
+    fake::TFakeDeals::Install(exchange, section)->SetUsers(users);
     fake::InstallPaymentConditionText(exchange);
-    const auto messages = fake::TFakeMessages::Install(exchange);
+    section->Edit([](fake::TFakeSectionData& d) { d.PaymentConditions += fake::DialogPaymentConditions(); });
+    const auto messages = fake::TFakeMessages::Install(exchange, section);
     messages->SetCallerOf([users](const QString& key) {
         const fake::TFakeSession s = users->FindSession(key);
         return fake::TFakeCaller{s.TraderID, s.Role};
     });
+    fake::InstallTraders(exchange, messages);
     fake::TFakeDeposits::Install(exchange, section);
     try {
         exchange.Start(port);

@@ -251,6 +251,26 @@ TEST_F(MessageFrameTest, UnknownTraderReloadsTheListsOnce)
     EXPECT_EQ(trader->sgMessages->RowCount(), 6);
 }
 
+TEST_F(MessageFrameTest, APollDuringTheReloadsBoxTakesNothingTwice)
+{
+    auto op = Frame(4, 401);
+    Poll(*op);
+    Store->AddMessage(KSession, 501, -2, "первое");
+    Store->AddMessage(KSession, 3001, -2, "от нового");
+    Store->AddMessage(KSession, -2, -1, "всем");
+    // The reload for the unknown trader fails; while its box is open the poll ticks.
+    Fake.ScriptNext(fake::TService::Trading, "GetAllTraders", fake::TScriptedReply::Fault("Access violation"));
+    op->OnShowException = [&](const QString& text) {
+        Exceptions.append(text);
+        Poll(*op);
+    };
+    op->GetMessages();
+    EXPECT_EQ(Exceptions, QStringList({"Access violation"}));
+    EXPECT_EQ(op->Messages().size(), 3 * 5);
+    EXPECT_EQ(op->Messages().at(6), "3001");
+    EXPECT_EQ(Column(op->sgMessages, 3), QStringList({"первое", "от нового", "всем"}));
+}
+
 TEST_F(MessageFrameTest, DoubleClickFindsTheOtherParty)
 {
     auto op = Frame(4, 401);

@@ -312,4 +312,23 @@ TEST_F(PaymentConditionsTest, InconsistentSharesShowTheDeferralThePrepaymentLeav
     EXPECT_TRUE(LastRequest().contains("DEFERRED_1_CUR=100" + QString(D)));
 }
 
+TEST_F(PaymentConditionsTest, TheSectionsListsAsTheStartUpLoadsThem)
+{
+    // The reference lists read from the demo section's replies; conditions bound to a volume
+    // are not offered.
+    ResetMiscListsForTest();
+    const fake::TFakeSectionData section = fake::TFakeSectionData::Demo();
+    AppendPaymentMoments(fake::RecordsText(section.PaymentMoments));
+    AppendPaymentConditions(fake::RecordsText(section.PaymentConditions + fake::DialogPaymentConditions()));
+    auto dlg = std::make_unique<TFPaymentConditions>(
+        nullptr, []() -> IENGL_SERV& { return GetService(); }, "KEY", MiscLists.Volumes, MiscLists.PaymentMoments,
+        MiscLists.PaymentConditions, Data(100, 0, -1, -1, -1, -1));
+    EXPECT_EQ(Ids(dlg->cbPrepaymentMoment), QList<int>({1, 2}));
+    EXPECT_EQ(dlg->cbPrepaymentMoment->itemText(1), "с даты подписания акта выполненных работ");
+    dlg->nePrepayment->setText("0");
+    EXPECT_EQ(Ids(dlg->cbDelayMoment), QList<int>({2, 3}));
+    EXPECT_EQ(Boxes.Count(), 0);
+    ResetMiscListsForTest();
+}
+
 } // namespace
