@@ -201,6 +201,7 @@ void TFMain::WireAreas()
         SaleDemands->ApplyView(view);
         DealsArea->ApplyView(view);
     };
+    SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
 
     // The traders tab.
     Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
@@ -237,12 +238,13 @@ void TFMain::WireAreas()
     connect(SaleDemands->btnAddDemand, &TPanelButton::clicked, BuyPanel, &TBuyPanel::btnAddDemandClick);
     connect(SaleDemands->btnAddAlterDemand, &TPanelButton::clicked, BuyPanel, &TBuyPanel::btnAddAlterDemandClick);
     // The open buy panel follows the selected lot.
-    connect(SaleDemands, &TSaleDemandsArea::DemandSelected, BuyPanel, [this](TSaleDemandsArea::TSender, int row) {
+    SaleDemands->Detail.sbPanelBuyDemand = BuyPanel->sbPanelBuyDemand;
+    SaleDemands->Detail.BuyPanelDue = [this](const TRecordFields& record) { return BuyPanel->FillDue(record); };
+    SaleDemands->Detail.FillBuyPanel = [this](const TRecordFields& record, const QString&, int row) {
         TSaleDemandRow blank;
         TSaleDemandRow* mark = SaleDemands->SaleDemandRows.Entry(row);
-        if (BuyPanel->IsOpen())
-            BuyPanel->LoadDetail(SaleDemands->SelectedDemandId, mark ? *mark : blank);
-    });
+        BuyPanel->DetailLoaded(SaleDemands->SelectedDemandId, record, mark ? *mark : blank);
+    };
 }
 
 TFMain::~TFMain() = default;

@@ -727,34 +727,11 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     FFilling = false;
 }
 
-void TBuyPanel::LoadDetail(int demandId, TSaleDemandRow& mark)
+void TBuyPanel::DetailLoaded(int demandId, const TRecordFields& record, TSaleDemandRow& mark)
 {
-    if (!IsOpen() || demandId <= 0)
-        return;
-    const TPollHold hold(FSession);
-    TRequestText rq;
-    rq.AddInt(QStringLiteral("ID_SECTION"), FSession.SectionId)
-        .AddInt(QStringLiteral("ID_SESSION"), FSession.SessionId)
-        .AddInt(QStringLiteral("ID_DEMAND"), demandId);
-    QString response;
-    TFMain::TCallOutcome outcome;
-    const bool ok = FMain.CallService(
-        [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
-            return s.GetRootDemandInfo(rq.Text(), response, errMsg, errCode);
-        },
-        TFMain::TOnException::Show, &outcome);
-    if (!ok) {
-        if (outcome.Refused)
-            MessageBox(outcome.ErrMsg, KBoxCaption, mtInformation, mbOK);
-        return;
-    }
-    const TRecordFields record = TResponseText::ReadSingle(response);
     if (!FSession.BuyDemandChanged)
         TakePayConditions(record);
-    bZeroPrice = false;
-    FMain.FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
-    if (FillDue(record))
-        FillFromRecord(demandId, record, mark);
+    FillFromRecord(demandId, record, mark);
 }
 
 // ---------------------------------------------------------------- sending

@@ -118,10 +118,9 @@ public:
     // Fills the panel; `mark` is the list's row of the demand (its bBuying; its bTrading is
     // set from the record).
     void FillFromRecord(int demandId, const TRecordFields& record, TSaleDemandRow& mark);
-    // The detail load of the selected demand for this panel: the poll held, the record read,
-    // the payment conditions and the panel filled when due. Failures go to the status line
-    // and a box.
-    void LoadDetail(int demandId, TSaleDemandRow& mark);
+    // The selected demand's record loaded while the panel is open and due: the record's
+    // payment conditions when the trader has changed nothing, then the fill.
+    void DetailLoaded(int demandId, const TRecordFields& record, TSaleDemandRow& mark);
 
     // ---- handlers
     void btnAddDemandClick();

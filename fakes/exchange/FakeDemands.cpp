@@ -59,15 +59,6 @@ QString WithoutLeadingBuyer(const TCall& call)
     return text;
 }
 
-QList<QPair<QString, QString>> DemandTermItems(const TFakeLot& lot)
-{
-    return {{"TERM_ID", "30,31,33,32"},
-            {"STAT_TERM", "31"},
-            {"DELIVERY_METHOD", "1"},
-            {"ACT_SALER", lot.Act},
-            {"ACT_LEADER", lot.Act}};
-}
-
 TScriptedReply DemandsAnswer(TFakeSectionData& d, const TCall& call, const QString& login)
 {
     const qsizetype hash = call.Request.indexOf(u'#');

@@ -12,7 +12,6 @@
 namespace fake {
 
 struct TFakeSectionData;
-struct TFakeLot;
 
 // Codes of the refusals.
 namespace DemandRefusal {
@@ -30,8 +29,5 @@ const QStringList& DemandOperations();
 TScriptedReply DemandsAnswer(TFakeSectionData& data, const TCall& call, const QString& login);
 // The request as the strict reading checks it: the confirmations after the "#" set aside.
 QString WithoutLeadingBuyer(const TCall& call);
-// The items of a lot's record that the entry panels fill from: the terms offered, the term
-// and its start, the seller's and the leader's VAT rates.
-QList<QPair<QString, QString>> DemandTermItems(const TFakeLot& lot);
 
 } // namespace fake

@@ -107,7 +107,9 @@ TEST_F(BuyPanelTest, TraderPlacesABuyDemandAndSeesTheLotChange)
     EXPECT_EQ(B().lblBuyValuta->text(), "RUB");
     EXPECT_EQ(B().lblBuyPriceStep->text(), Main->panForMacler->sePriceStep->text() + "%");
     EXPECT_EQ(Goods().RowCount(), 2);   // one work
-    EXPECT_EQ(B().cbBuyDelivPeriod->currentText(), "до 3 месяцев");
+    EXPECT_EQ(B().cbBuyDelivPeriod->currentText(), "в установленный период");
+    EXPECT_EQ(B().dtpBuyDelivPeriodDateFrom->date(), QDate(2027, 2, 1));
+    EXPECT_EQ(B().dtpBuyDelivPeriodDateTo->date(), QDate(2027, 6, 30));
     EXPECT_FALSE(B().cbBuyDelivPeriod->isEnabled());   // an ordinary demand keeps the term
     EXPECT_EQ(B().cbBuyClientCode->currentIndex(), 0);
     EXPECT_EQ(ControlTag(B().btnOKBuyDemand), 1);
@@ -130,7 +132,8 @@ TEST_F(BuyPanelTest, TraderPlacesABuyDemandAndSeesTheLotChange)
     EXPECT_EQ(items.mid(0, 7), (QStringList{"ID_DEMAND=7001", "ID_SECTION=2", "ID_SESSION=17",
                                             "LOT_VALUE=" + Lot(7001).LotValue, "PRICE=" + FloatToStr(cost),
                                             "ID_NAPRAV=2", "ACT=20"}));
-    EXPECT_TRUE(items.contains("STAT_TERM=31"));
+    EXPECT_TRUE(items.contains("STAT_TERM=32"));
+    EXPECT_TRUE(items.contains("DELIVERY_DATE_BEGIN=01.02.2027"));
     EXPECT_TRUE(items.contains("ID_GOOD1=70010"));
     EXPECT_TRUE(items.contains("CUR_PRICE1=" + FloatToStr(ReadTypedNumber(Goods().Cells(7, 1)))));
     EXPECT_TRUE(items.contains("ID_CLIENT=501"));
