@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -158,10 +159,17 @@ TFCompareDemands::TFCompareDemands(QWidget* owner, TCBExitCompareProcedure close
     setObjectName(QStringLiteral("FCompareDemands"));
     BuildControls();
     if (owner) {
-        // Fills the panel it stands on.
+        // Fills the panel it stands on, and scrolls when the tab is lower than the frame, so
+        // the window never has to grow past the screen.
         auto* fill = new QVBoxLayout(owner);
         fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(this);
+        auto* scroll = new QScrollArea(owner);
+        scroll->setObjectName(QStringLiteral("sbCompareDemandsScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(this);
+        fill->addWidget(scroll);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,17 +98,25 @@ TBuyPanel::~TBuyPanel() = default;
 
 void TBuyPanel::BuildControls(QWidget* parent)
 {
-    sbPanelBuyDemand = new QWidget(parent);
-    sbPanelBuyDemand->setObjectName(QStringLiteral("sbPanelBuyDemand"));
-    sbPanelBuyDemand->setAutoFillBackground(true);
-    QPalette pal = sbPanelBuyDemand->palette();
+    // Scrolls when the tab is lower than the panel, so the window never has to grow past
+    // the screen for the send button to be reached.
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("sbPanelBuyDemand"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbPanelBuyDemand = scroll;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pnBuyDemandContent"));
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
     pal.setColor(QPalette::Window, BGRToColor(0xB0B0B0));
-    sbPanelBuyDemand->setPalette(pal);
-    auto* column = new QVBoxLayout(sbPanelBuyDemand);
+    content->setPalette(pal);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(4);
 
-    panBuyDemand = new QWidget(sbPanelBuyDemand);
+    panBuyDemand = new QWidget(content);
     panBuyDemand->setObjectName(QStringLiteral("panBuyDemand"));
     panBuyDemand->setFixedHeight(KBaseHeight);
     column->addWidget(panBuyDemand);
@@ -220,30 +229,31 @@ void TBuyPanel::BuildControls(QWidget* parent)
     meBuyAddInfo = NewMemo(QStringLiteral("meBuyAddInfo"), panBuyDemand);
     Place(meBuyAddInfo, 364, 22, 300);
 
-    sgBuyRootGoods = new TRootGoodsGrid(TGoodsGridKind::BuyRootGoods, sbPanelBuyDemand);
+    sgBuyRootGoods = new TRootGoodsGrid(TGoodsGridKind::BuyRootGoods, content);
     sgBuyRootGoods->setMinimumHeight(120);
     column->addWidget(sgBuyRootGoods, 1);
-    edBuyNewPrice = new QLineEdit(sbPanelBuyDemand);
+    edBuyNewPrice = new QLineEdit(content);
     edBuyNewPrice->setObjectName(QStringLiteral("edBuyNewPrice"));
     edBuyNewPrice->hide();
     edBuyNewPrice->installEventFilter(this);
-    mBuyGoodCuttingDetail = NewMemo(QStringLiteral("mBuyGoodCuttingDetail"), sbPanelBuyDemand);
+    mBuyGoodCuttingDetail = NewMemo(QStringLiteral("mBuyGoodCuttingDetail"), content);
     mBuyGoodCuttingDetail->setFixedHeight(50);
     column->addWidget(mBuyGoodCuttingDetail);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(6, 0, 6, 0);
-    btnOKBuyDemand = new TPanelButton(QStringLiteral("Подать заявку"), TPanelButton::THighlight::Amber, sbPanelBuyDemand);
+    btnOKBuyDemand = new TPanelButton(QStringLiteral("Подать заявку"), TPanelButton::THighlight::Amber, content);
     btnOKBuyDemand->setObjectName(QStringLiteral("btnOKBuyDemand"));
     // Hovering commits an open price editor before the click.
     btnOKBuyDemand->SetFocusFirst(true);
     btnOKBuyDemand->setMinimumHeight(26);
-    btnCancelBuyDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, sbPanelBuyDemand);
+    btnCancelBuyDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, content);
     btnCancelBuyDemand->setObjectName(QStringLiteral("btnCancelBuyDemand"));
     btnCancelBuyDemand->setMinimumHeight(26);
     buttons->addWidget(btnOKBuyDemand, 1);
     buttons->addWidget(btnCancelBuyDemand);
     column->addLayout(buttons);
+    scroll->setWidget(content);
     panBuyDemand->installEventFilter(this);
 
     // ---- events

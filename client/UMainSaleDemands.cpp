@@ -938,7 +938,8 @@ void TSaleDemandsArea::BuildInfoPanel()
         QLabel* c = NewLabel(QStringLiteral("lblFieldInfo") + QLatin1String(t.Name), QString::fromUtf8(t.Caption), totals);
         c->setStyleSheet(captionLook);
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        c->setFixedWidth(145);
+        // Wider when a bold caption needs it ("Стоимость (с уч. НДС)").
+        c->setMinimumWidth(145);
         *t.Value = NewLabel(QStringLiteral("lblInfo") + QLatin1String(t.Name), QString(), totals);
         (*t.Value)->setStyleSheet(valueLook);
         g->addWidget(c, r, 0);

@@ -19,6 +19,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -471,6 +473,36 @@ TEST_F(BuyPanelTest, PaymentConditionsCancelKeepsTheData)
     TBuyPanel::RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
     B().beBuyPayConditionButtonClick();
     EXPECT_EQ(B().beBuyPayCondition->Text(), B().FPayConditionData.PayCondition);
+}
+
+// On a window of its default size the open panel, group fields and all, scrolls rather than
+// making the window taller than the screen; its send button is reached by scrolling.
+TEST_F(BuyPanelTest, OpenPanelScrollsInAWindowOfTheDefaultSize)
+{
+    ASSERT_TRUE(Main->GetCuttingFields());
+    Main->resize(1280, 800);
+    QApplication::processEvents();
+    const int before = Main->minimumSizeHint().height();
+    ASSERT_LE(before, 800);
+    Open(7001);
+    ASSERT_GT(B().panBuyDemand->height(), 410);   // the lot's group fields were added
+    EXPECT_EQ(Main->minimumSizeHint().height(), before);
+    EXPECT_EQ(Main->height(), 800);
+    auto* scroll = qobject_cast<QScrollArea*>(B().sbPanelBuyDemand);
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(B().btnOKBuyDemand);
+    QApplication::processEvents();
+    const QRect button(B().btnOKBuyDemand->mapTo(scroll->viewport(), QPoint(0, 0)), B().btnOKBuyDemand->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(button));
+    EXPECT_FALSE(B().btnOKBuyDemand->geometry().intersects(B().mBuyGoodCuttingDetail->geometry()));
+    EXPECT_FALSE(B().mBuyGoodCuttingDetail->geometry().intersects(B().sgBuyRootGoods->geometry()));
+    // The in-grid editor still lies over its cell.
+    B().btnAddAlterDemandClick();
+    QApplication::processEvents();
+    Goods().SetRow(1);
+    B().sgBuyRootGoodsDblClick();
+    const QRect cell = Goods().CellRect(7, 1);
+    EXPECT_EQ(B().edBuyNewPrice->mapToGlobal(QPoint(0, 0)), Goods().mapToGlobal(cell.topLeft()));
 }
 
 } // namespace

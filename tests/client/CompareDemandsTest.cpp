@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 namespace {
 
@@ -419,6 +420,25 @@ TEST_F(CompareDemandsTest, ButtonAndCloseOpenAndHideThePanel)
     Offer({});
     EXPECT_FALSE(A().SidePanels.IsOpen(A().Detail.sbPanCompareDemands));
     EXPECT_EQ(A().btnCompareDemands->Caption(), "Сравнить");
+}
+
+// On a window of its default size the open frame scrolls rather than making the window
+// taller than the screen.
+TEST_F(CompareDemandsTest, OpenFrameScrollsInAWindowOfTheDefaultSize)
+{
+    Main->resize(1280, 800);
+    QApplication::processEvents();
+    const int before = Main->minimumSizeHint().height();
+    ASSERT_LE(before, 800);
+    OpenComparison(7003);
+    EXPECT_EQ(Main->minimumSizeHint().height(), before);
+    EXPECT_EQ(Main->height(), 800);
+    auto* scroll = A().Detail.sbPanCompareDemands->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(F().mInfoGoodCuttingDetail);
+    QApplication::processEvents();
+    const QRect memo(F().mInfoGoodCuttingDetail->mapTo(scroll->viewport(), QPoint(0, 0)), F().mInfoGoodCuttingDetail->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(memo));
 }
 
 TEST_F(CompareDemandsTest, RefusedRecordShowsItsTextAndComparesNothing)

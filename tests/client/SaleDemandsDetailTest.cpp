@@ -120,6 +120,20 @@ TEST_F(SaleDetailTest, TheInformationPanelShowsTheSelectedLotAndFollowsIt)
     EXPECT_EQ(Loads(), 5);
 }
 
+TEST_F(SaleDetailTest, TheTotalsShowTheirWholeCaptions)
+{
+    emit A().btnInfoDemand->clicked();
+    QApplication::processEvents();
+    int captions = 0;
+    for (const char* name : {"lblFieldInfoStartPrice", "lblFieldInfoCurPrice", "lblFieldInfoSumAct", "lblFieldInfoCost"}) {
+        auto* c = Info()->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(c, nullptr) << name;
+        ++captions;
+        EXPECT_GE(c->contentsRect().width(), c->fontMetrics().horizontalAdvance(c->text())) << name;
+    }
+    EXPECT_EQ(captions, 4);
+}
+
 TEST_F(SaleDetailTest, TheArrowButtonsOpenAtHalfWithoutLoading)
 {
     emit A().RzPanel14->clicked();
