@@ -946,6 +946,7 @@ void TSaleDemandsArea::BuildInfoPanel()
         g->addWidget(*t.Value, r, 1);
         ++r;
     }
+    g->setColumnStretch(1, 1);
     v->addWidget(totals);
     v->addStretch(1);
     sbPanelInfoDemand->setWidget(content);

@@ -130,6 +130,7 @@ TEST_F(SaleDetailTest, TheTotalsShowTheirWholeCaptions)
         ASSERT_NE(c, nullptr) << name;
         ++captions;
         EXPECT_GE(c->contentsRect().width(), c->fontMetrics().horizontalAdvance(c->text())) << name;
+        EXPECT_LT(c->width(), 200) << name;   // the values stay beside their captions
     }
     EXPECT_EQ(captions, 4);
 }
