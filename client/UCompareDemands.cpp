@@ -292,6 +292,8 @@ void TFCompareDemands::BuildControls()
     sgRootGoods->SetRowCount(2);
     sgRootGoods->SetRowSelect(true);
     sgRootGoods->SetDefaultRowHeight(20);
+    // Room for the title and a few goods when the frame scrolls.
+    sgRootGoods->setMinimumHeight(120);
     sgRootGoods->SetMeasureInset(1);
     // A row that a text outgrows takes the text's height and 3 pixels.
     sgRootGoods->SetRowFitExtra(3);

@@ -439,6 +439,7 @@ TEST_F(CompareDemandsTest, OpenFrameScrollsInAWindowOfTheDefaultSize)
     QApplication::processEvents();
     const QRect memo(F().mInfoGoodCuttingDetail->mapTo(scroll->viewport(), QPoint(0, 0)), F().mInfoGoodCuttingDetail->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(memo));
+    EXPECT_GE(G().height(), G().RowHeights(0) + 2 * G().RowHeights(1));   // the titles and a few goods
 }
 
 TEST_F(CompareDemandsTest, RefusedRecordShowsItsTextAndComparesNothing)
