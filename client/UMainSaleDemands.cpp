@@ -246,8 +246,12 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     cbCertificateFilter->addItems({QStringLiteral("Все"), QStringLiteral("С сертификатом"), QStringLiteral("Без сертификата")});
     cbCertificateFilter->setCurrentIndex(0);
     for (QComboBox* c : {cbDemandFilter, cbCertificateFilter}) {
+        // As wide as the longest item while the tab has room, down to six characters on a
+        // narrow one.
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(6);
+        c->setMinimumWidth(c->minimumSizeHint().width());
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         c->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     nav->addWidget(cbCertificateFilter);

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -414,6 +416,27 @@ TEST_F(SaleDemandsTest, TheViewShowsTheTabsButtonsAndFillsTheKindsOnce)
     EXPECT_FALSE(A().btnDelLastBuyDemand->isHidden());
     EXPECT_FALSE(A().btnDelLastBuyDemand->isEnabled());
     EXPECT_EQ(A().cbDemandFilter->count(), 5);   // filled once: the user's choice persists
+}
+
+// With room on the tab the two filter combos show their whole items.
+TEST_F(SaleDemandsTest, FilterCombosShowTheirWholeItems)
+{
+    {
+        const QSignalBlocker block(A().cbDemandFilter);
+        A().cbDemandFilter->clear();
+    }
+    A().FillDemandFilter(5, 1);   // a buyer in the first period: "Свои на покупку"
+    Main->resize(1280, 800);
+    Main->show();
+    QApplication::processEvents();
+    for (QComboBox* c : {A().cbDemandFilter, A().cbCertificateFilter}) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.rect = c->rect();
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        for (int i = 0; i < c->count(); ++i)
+            EXPECT_GE(field.width(), c->fontMetrics().horizontalAdvance(c->itemText(i))) << c->itemText(i).toStdString();
+    }
 }
 
 // A picture of the filled list, for looking at it: written only when VG_SCREENSHOT_DIR names
