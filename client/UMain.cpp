@@ -1,6 +1,7 @@
 #include "client/UMain.h"
 
 #include "client/UDeposit.h"
+#include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMessage.h"
 #include "client/UMisc.h"
@@ -147,6 +148,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(lblCurrentState, 1);
 
     CreateReferenceCombos();
+    SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -175,6 +177,14 @@ void TFMain::WireAreas()
             Hooks.GetDealsList();
     });
     // btnDelDeal's click and its enabling on the deals tab belong to the deals area.
+
+    // The sale-demand list.
+    Hooks.ClearDemandsGrid = [this] { SaleDemands->ClearDemandsGrid(); };
+    Hooks.GetSaleDemands = [this](bool AUpdate) { SaleDemands->GetSaleDemands(AUpdate); };
+    Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
+    Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
+    Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
+    Hooks.ApplyView = [this](const TViewState& view) { SaleDemands->ApplyView(view); };
 }
 
 TFMain::~TFMain() = default;

@@ -27,6 +27,7 @@ class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
+class TSaleDemandsArea;
 class TStaffPanel;
 struct TViewState;
 
@@ -76,6 +77,8 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The sale-demand list on tsDemands.
+    TSaleDemandsArea* SaleDemands;
 
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;

@@ -269,6 +269,7 @@ TFakeSectionData TFakeSectionData::Demo()
         {9002, 2, "trader6", true},
         {9003, 3, "trader5", false},
     };
+    d.Lots = DemoLots();
     d.DealUnits = {
         R({{"NAME_SH", "м3"}, {"CODE", "113"}}),
         R({{"NAME_SH", "га"}, {"CODE", "059"}}),
@@ -291,7 +292,7 @@ QStringList TFakeSection::Operations()
                        "GetPeriods",       "GetPeriodState",     "GetSalerBuyerState",   "GetBuyerClients",
                        "GetBranchesList",  "GetAllInterTrMod",   "GetAllDeliveryPeriod", "GetPaymentMoments",
                        "GetPaymentConditions", "GetAllAct",      "GetDealsEdIzm"} +
-           KModelOperations;
+           KModelOperations + LotOperations();
 }
 
 void TFakeSection::InstallOn(TFakeExchange& exchange)
@@ -381,6 +382,8 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
     FData.Advance();
     if (KModelOperations.contains(call.Operation))
         return StaffAnswer(FData, call, login);
+    if (LotOperations().contains(call.Operation))
+        return LotsAnswer(FData, call, login);
     const TFakeSectionData& d = FData;
     const QString& op = call.Operation;
     const int sessionId = RequestInt(call.Request, "ID_SESSION", -1);

@@ -6,6 +6,7 @@
 // The data is a felling-services section of a Russian exchange; the handlers answer from it
 // and tests change it through Edit while the fake runs.
 #include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeLots.h"
 #include "fakes/exchange/FakeUsers.h"
 
 #include <QList>
@@ -89,6 +90,10 @@ struct TFakeSectionData {
     QList<TFakeDemand> Demands;
     QList<TFakeDeal> Deals;
     int NextDealId = 1;
+
+    // The lots offered, and the pages last sent with UPDATE=1 by caller and list.
+    QList<TFakeLot> Lots;
+    QMap<QString, QString> LotPagesSent;
 
     // The clock of the period model; the local clock when unset (tests set and move it).
     std::optional<QDateTime> ModelTime;

@@ -63,7 +63,7 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     const QStringList order = {"GetAllAct", "GetSessions", "GetSessionStage", "SetSessionForTrader",
                                "GetSessionCurrency", "GetPeriods", "GetPeriodState", "GetSalerBuyerState",
                                "GetBuyerClients", "GetBranchesList", "GetAllInterTrMod", "GetAllDeliveryPeriod",
-                               "GetPaymentMoments", "GetPaymentConditions"};
+                               "GetPaymentMoments", "GetPaymentConditions", "GetSaleDemands"};
     EXPECT_EQ(TradingOperations(), order);
     for (const fake::TCall& call : Fake.Calls()) {
         if (call.Service == fake::TService::Trading) {

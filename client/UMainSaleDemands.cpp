@@ -1,0 +1,773 @@
+#include "client/UMainSaleDemands.h"
+
+#include "client/ENGL_SERVIntf.h"
+#include "client/SessionContext.h"
+#include "client/UMain.h"
+#include "client/ViewByRolePeriod.h"
+#include "platform/Colors.h"
+#include "platform/PanelButton.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+// The row-mark pictures live in the client library's own resource file.
+static void InitMarkPictures()
+{
+    Q_INIT_RESOURCE(marks);
+}
+
+namespace {
+
+using namespace SaleDemands;
+
+QString Css(quint32 bgr)
+{
+    return BGRToColor(bgr).name();
+}
+
+QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+TPanelButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* b = new TPanelButton(caption, TPanelButton::THighlight::Grey, parent);
+    b->setObjectName(name);
+    b->SetFocusStyles(true);
+    b->setMinimumHeight(26);
+    return b;
+}
+
+QComboBox* NewCombo(const QString& name, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return c;
+}
+
+// Halves to even, as the offsets of the icons are rounded.
+int RoundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+// Sets a flag for one scope, also when the scope ends with an exception.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+class TUpdateScope {
+public:
+    explicit TUpdateScope(TStringGrid& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
+    ~TUpdateScope() { FGrid.EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    TStringGrid& FGrid;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the filter row
+
+TSaleFilterRow::TSaleFilterRow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sgSaleFilter"));
+    setFixedHeight(18);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    for (int c = 0; c < FilterCount; ++c) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("sgSaleFilterCell%1").arg(c));
+        e->setFont(font);
+        e->setFrame(false);
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: black; border: none; padding: 0 2px; }")
+                             .arg(Css(0xD7D7D7)));
+        e->installEventFilter(this);
+        FEditors[size_t(c)] = e;
+        FWidths[size_t(c)] = 60;
+    }
+    Place();
+}
+
+QString TSaleFilterRow::Cells(int ACol) const
+{
+    return ACol >= 0 && ACol < FilterCount ? FEditors[size_t(ACol)]->text() : QString();
+}
+
+void TSaleFilterRow::SetCells(int ACol, const QString& text)
+{
+    if (ACol >= 0 && ACol < FilterCount)
+        FEditors[size_t(ACol)]->setText(text);
+}
+
+void TSaleFilterRow::SetColWidths(const std::array<int, FilterCount>& widths)
+{
+    FWidths = widths;
+    Place();
+}
+
+int TSaleFilterRow::ColWidths(int ACol) const
+{
+    return ACol >= 0 && ACol < FilterCount ? FWidths[size_t(ACol)] : 0;
+}
+
+// Each cell takes its width and a black line of one pixel after it.
+void TSaleFilterRow::Place()
+{
+    int x = 0;
+    for (int c = 0; c < FilterCount; ++c) {
+        const int w = std::max(0, FWidths[size_t(c)]);
+        FEditors[size_t(c)]->setGeometry(x, 1, w, std::max(0, height() - 2));
+        FEditors[size_t(c)]->setVisible(w > 0);
+        x += w + 1;
+    }
+}
+
+void TSaleFilterRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Place();
+}
+
+bool TSaleFilterRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && OnKeyDown) {
+        int key = static_cast<QKeyEvent*>(event)->key();
+        OnKeyDown(key);
+        if (key == 0)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- the area
+
+TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
+    : QObject(sheet), FMain(main), FSession(session), FPaging(session.SaleFirstRow, session.PageSize)
+{
+    setObjectName(QStringLiteral("SaleDemandsArea"));
+    InitMarkPictures();
+    for (int i = 0; i < 6; ++i)
+        ImgLstInfo[i] = QPixmap(QStringLiteral(":/marks/%1.png").arg(i));
+    BuildControls(sheet);
+    ClearDemandsGrid();
+    ShowPaging();
+}
+
+TSaleDemandsArea::~TSaleDemandsArea() = default;
+
+void TSaleDemandsArea::BuildControls(QWidget* sheet)
+{
+    // The filter row's buttons stand after its last cell and may reach over the right
+    // column, so the filter's strip spans both columns.
+    auto* tab = new QGridLayout(sheet);
+    tab->setContentsMargins(4, 4, 4, 4);
+    tab->setHorizontalSpacing(6);
+    tab->setVerticalSpacing(4);
+    tab->setColumnStretch(0, 1);
+    tab->setRowStretch(2, 1);
+
+    // Paging, page size and the two filter combos above the list.
+    pnDemandNavigation = new QWidget(sheet);
+    pnDemandNavigation->setObjectName(QStringLiteral("pnDemandNavigation"));
+    auto* nav = new QHBoxLayout(pnDemandNavigation);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(4);
+    const QString dark = QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636));
+    auto caption = [&](const QString& name, const QString& text) {
+        QLabel* l = NewLabel(name, text, pnDemandNavigation);
+        l->setStyleSheet(dark);
+        // On a narrow tab the combos give way, not the captions.
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        nav->addWidget(l);
+        return l;
+    };
+    caption(QStringLiteral("lblDemandFilter"), QStringLiteral("Отображать"));
+    cbDemandFilter = NewCombo(QStringLiteral("cbDemandFilter"), pnDemandNavigation);
+    nav->addWidget(cbDemandFilter);
+    caption(QStringLiteral("lblCertificateFilter"), QStringLiteral("Наличие сертификата"));
+    cbCertificateFilter = NewCombo(QStringLiteral("cbCertificateFilter"), pnDemandNavigation);
+    cbCertificateFilter->addItems({QStringLiteral("Все"), QStringLiteral("С сертификатом"), QStringLiteral("Без сертификата")});
+    cbCertificateFilter->setCurrentIndex(0);
+    for (QComboBox* c : {cbDemandFilter, cbCertificateFilter}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+        c->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    nav->addWidget(cbCertificateFilter);
+    nav->addStretch(1);
+    caption(QStringLiteral("lblDemandsCount"), QStringLiteral("Выводить по"));
+    cbDemandsCount = NewCombo(QStringLiteral("cbDemandsCount"), pnDemandNavigation);
+    cbDemandsCount->addItems(Paging::PageSizeItems());
+    cbDemandsCount->setCurrentText(QStringLiteral("20"));
+    nav->addWidget(cbDemandsCount);
+    btnPreviousLot = NewButton(QStringLiteral("btnPreviousLot"), QStringLiteral("<<"), pnDemandNavigation);
+    btnPreviousLot->setFixedWidth(36);
+    nav->addWidget(btnPreviousLot);
+    const QString counter = QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; border-radius: 4px;"
+                                           " padding: 3px 8px; }")
+                                .arg(Css(0x696969), Css(0x73D8F9));
+    rpPanCurDemand = NewLabel(QStringLiteral("rpPanCurDemand"), QString(), pnDemandNavigation);
+    rpPanCurDemand->setStyleSheet(counter);
+    rpPanCurDemand->setAlignment(Qt::AlignCenter);
+    rpPanCurDemand->setMinimumWidth(70);
+    nav->addWidget(rpPanCurDemand);
+    btnNextLot = NewButton(QStringLiteral("btnNextLot"), QStringLiteral(">>"), pnDemandNavigation);
+    btnNextLot->setFixedWidth(36);
+    nav->addWidget(btnNextLot);
+    caption(QStringLiteral("lblNumDemandCaption"), QStringLiteral("Всего заявок"));
+    rpPanNumDemand = NewLabel(QStringLiteral("rpPanNumDemand"), QStringLiteral("0"), pnDemandNavigation);
+    rpPanNumDemand->setStyleSheet(counter);
+    rpPanNumDemand->setAlignment(Qt::AlignCenter);
+    rpPanNumDemand->setMinimumWidth(50);
+    nav->addWidget(rpPanNumDemand);
+    tab->addWidget(pnDemandNavigation, 0, 0);
+
+    // The text filter; the list's resize lays it over columns 1 to 10.
+    pnSaleFilter = new QWidget(sheet);
+    pnSaleFilter->setObjectName(QStringLiteral("pnSaleFilter"));
+    pnSaleFilter->setFixedHeight(40);
+    lblSaleFilter = NewLabel(QStringLiteral("lblSaleFilter"), QStringLiteral("Поиск"), pnSaleFilter);
+    lblSaleFilter->setStyleSheet(dark);
+    sgSaleFilter = new TSaleFilterRow(pnSaleFilter);
+    btnSetFilter = NewButton(QStringLiteral("btnSetFilter"), QStringLiteral("Применить"), pnSaleFilter);
+    btnClearFilter = NewButton(QStringLiteral("btnClearFilter"), QStringLiteral("Очистить"), pnSaleFilter);
+    for (TPanelButton* b : {btnSetFilter, btnClearFilter})
+        b->resize(80, 22);
+    tab->addWidget(pnSaleFilter, 1, 0, 1, 2);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    tab->addLayout(row, 2, 0);
+    sgSaleDemands = new TStringGrid(sheet);
+    sgSaleDemands->setObjectName(QStringLiteral("sgSaleDemands"));
+    QFont gridFont(QStringLiteral("MS Sans Serif"));
+    gridFont.setPixelSize(11);
+    gridFont.setBold(true);
+    sgSaleDemands->setFont(gridFont);
+    sgSaleDemands->setFrameShape(QFrame::NoFrame);
+    sgSaleDemands->SetColCount(ColCount);
+    sgSaleDemands->SetFixedRows(1);
+    sgSaleDemands->SetRowSelect(true);
+    sgSaleDemands->SetDefaultRowHeight(18);
+    sgSaleDemands->SetColor(0xD4D4D4);
+    sgSaleDemands->SetFixedColor(0x696969);
+    sgSaleDemands->SetFontColor(0x363636);
+    sgSaleDemands->SetTitleFontColor(0x73D8F9);
+    const QStringList titles = MainGridTitles().front().second;
+    for (int c = 0; c < ColCount; ++c) {
+        sgSaleDemands->SetCells(c, 0, titles.value(c));
+        const bool wrapTitle = c >= 4 && c <= 10;
+        const bool wrapData = (c >= 2 && c <= 5) || c == 8 || c == 9;
+        sgSaleDemands->SetColTextFlags(
+            c, Qt::AlignHCenter | Qt::AlignTop | (wrapTitle ? Qt::TextWordWrap : Qt::TextSingleLine),
+            wrapData ? Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap : Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine);
+    }
+    row->addWidget(sgSaleDemands, 1);
+    pnSidePanels = new QWidget(sheet);
+    pnSidePanels->setObjectName(QStringLiteral("pnSidePanels"));
+    SidePanelsLayout = new QHBoxLayout(pnSidePanels);
+    SidePanelsLayout->setContentsMargins(0, 0, 0, 0);
+    SidePanelsLayout->setSpacing(0);
+    row->addWidget(pnSidePanels);
+
+    // The right column: demand buttons, legend, last update.
+    pnDemandButtons = new QWidget(sheet);
+    pnDemandButtons->setObjectName(QStringLiteral("pnDemandButtons"));
+    pnDemandButtons->setFixedWidth(180);
+    auto* col = new QVBoxLayout(pnDemandButtons);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    struct TButton {
+        TPanelButton** Button;
+        const char* Name;
+        const char* Caption;
+    };
+    const TButton buttons[] = {
+        {&btnInfoDemand, "btnInfoDemand", "О заявке"},
+        {&btnCrossDemand, "btnCrossDemand", "Очередь встречных заявок"},
+        {&btnCompareDemands, "btnCompareDemands", "Сравнить"},
+        {&btnSetObserved, "btnSetObserved", "Добавить заявку в наблюдаемые"},
+        {&btnEditDemand, "btnEditDemand", "Скорректировать"},
+        {&btnAddDemand, "btnAddDemand", "Заявка на продажу"},
+        {&btnAddAlterDemand, "btnAddAlterDemand", "Встречная заявка на продажу"},
+        {&btnDelLastBuyDemand, "btnDelLastBuyDemand", "Снять последнюю заявку на продажу"},
+        {&btnClientsList, "btnClientsList", "Список клиентов"},
+    };
+    for (const TButton& b : buttons) {
+        *b.Button = NewButton(QLatin1String(b.Name), QString::fromUtf8(b.Caption), pnDemandButtons);
+        (*b.Button)->setMinimumHeight(34);
+        col->addWidget(*b.Button);
+    }
+    for (TPanelButton* b : {btnCrossDemand, btnEditDemand, btnAddDemand, btnAddAlterDemand, btnDelLastBuyDemand,
+                            btnClientsList})
+        b->hide();
+    btnDelLastBuyDemand->setEnabled(false);
+    col->addStretch(1);
+
+    auto* legend = new QWidget(pnDemandButtons);
+    legend->setObjectName(QStringLiteral("pnLegend"));
+    legend->setAutoFillBackground(true);
+    QPalette pal = legend->palette();
+    pal.setColor(QPalette::Window, BGRToColor(0xC0C0C0));
+    legend->setPalette(pal);
+    auto* lg = new QGridLayout(legend);
+    lg->setContentsMargins(6, 6, 6, 6);
+    lg->setHorizontalSpacing(6);
+    const QString legendText = QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x404040));
+    auto legendRow = [&](int r, const QPixmap& picture, const QString& name, const QString& text) {
+        auto* pic = new QLabel(legend);
+        pic->setObjectName(name + QStringLiteral("Picture"));
+        pic->setPixmap(picture);
+        pic->setFixedSize(16, 16);
+        QLabel* l = NewLabel(name, text, legend);
+        l->setStyleSheet(legendText);
+        l->setWordWrap(true);
+        lg->addWidget(pic, r, 0, Qt::AlignTop);
+        lg->addWidget(l, r, 1);
+    };
+    QPixmap corrected(16, 16);
+    corrected.fill(BGRToColor(0xC04040));
+    legendRow(0, ImgLstInfo[4], QStringLiteral("lblLegendCross"), QStringLiteral("- Очередь\nвстречных заявок"));
+    legendRow(1, ImgLstInfo[0], QStringLiteral("lblLegendSelf"), QStringLiteral("- Своя заявка на продажу"));
+    legendRow(2, ImgLstInfo[2], QStringLiteral("lblLegendOther"), QStringLiteral("- Чужая заявка на продажу"));
+    legendRow(3, corrected, QStringLiteral("lblLegendCorrected"), QStringLiteral("- Скорректированная заявка на покупку"));
+    col->addWidget(legend);
+
+    QLabel* refresh = NewLabel(QStringLiteral("lblRefreshCaption"), QStringLiteral("Время последнего обновления:"),
+                               pnDemandButtons);
+    refresh->setStyleSheet(dark);
+    refresh->setWordWrap(true);
+    col->addWidget(refresh);
+    lblRefreshTime = NewLabel(QStringLiteral("lblRefreshTime"), QString(), pnDemandButtons);
+    lblRefreshTime->setStyleSheet(dark);
+    col->addWidget(lblRefreshTime);
+    tab->addWidget(pnDemandButtons, 2, 1);
+
+    // Events.
+    sgSaleDemands->OnSelectCell = [this](int ACol, int ARow, bool&, TGridSelectOrigin) {
+        sgSaleDemandsSelectCell(TSender::Grid, ACol, ARow);
+    };
+    sgSaleDemands->OnClick = [this] { sgSaleDemandsClick(); };
+    sgSaleDemands->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgSaleDemandsKeyDown(Key, Shift); };
+    sgSaleDemands->OnDrawCell = [this](TGridCanvas& Canvas, int ACol, int ARow, const QRect& Rect, TGridDrawState State) {
+        sgDrawHeaderDrawCell(Canvas, ACol, ARow, Rect, State);
+    };
+    sgSaleDemands->OnResize = [this] { sgSaleDemandsResize(); };
+    sgSaleFilter->OnKeyDown = [this](int& Key) { sgSaleFilterKeyDown(Key); };
+    connect(btnSetFilter, &TPanelButton::clicked, this, &TSaleDemandsArea::btnSetFilterClick);
+    connect(btnClearFilter, &TPanelButton::clicked, this, &TSaleDemandsArea::btnClearFilterClick);
+    connect(btnNextLot, &TPanelButton::clicked, this, &TSaleDemandsArea::btnNextLotClick);
+    connect(btnPreviousLot, &TPanelButton::clicked, this, &TSaleDemandsArea::btnPreviousLotClick);
+    connect(cbDemandFilter, &QComboBox::currentIndexChanged, this, &TSaleDemandsArea::cbDemandFilterChange);
+    connect(cbCertificateFilter, &QComboBox::currentIndexChanged, this, &TSaleDemandsArea::cbCertificateFilterChange);
+    connect(cbDemandsCount, &QComboBox::currentIndexChanged, this, &TSaleDemandsArea::cbDemandsCountChange);
+}
+
+// ---------------------------------------------------------------- paging
+
+void TSaleDemandsArea::ShowPaging()
+{
+    rpPanCurDemand->setText(FPaging.Caption());
+    rpPanNumDemand->setText(FPaging.Total());
+    btnPreviousLot->setVisible(FPaging.PreviousVisible());
+    btnNextLot->setVisible(FPaging.NextVisible());
+}
+
+void TSaleDemandsArea::ShowFirstSalePage()
+{
+    FPaging.FirstPage();
+    ShowPaging();
+}
+
+void TSaleDemandsArea::ClearEntryFlags()
+{
+    FSession.BuyDemandChanged = false;
+    FSession.EditDemandChanged = false;
+}
+
+void TSaleDemandsArea::btnNextLotClick()
+{
+    if (!FPaging.Next())
+        return;
+    ShowPaging();
+    GetSaleDemands(true);
+    ClearEntryFlags();
+}
+
+void TSaleDemandsArea::btnPreviousLotClick()
+{
+    if (!FPaging.Previous())
+        return;
+    ShowPaging();
+    GetSaleDemands(true);
+    ClearEntryFlags();
+}
+
+void TSaleDemandsArea::cbDemandsCountChange()
+{
+    FPaging.SetPageSize(Paging::PageSizeFromText(cbDemandsCount->currentText()));
+    ShowPaging();
+    GetSaleDemands(true);
+}
+
+void TSaleDemandsArea::sgSaleDemandsKeyDown(int& Key, Qt::KeyboardModifiers)
+{
+    switch (Paging::KeyTurn(Key, sgSaleDemands->Row(), sgSaleDemands->RowCount())) {
+    case Paging::TKeyTurn::Next: btnNextLotClick(); break;
+    case Paging::TKeyTurn::Previous: btnPreviousLotClick(); break;
+    case Paging::TKeyTurn::None: break;
+    }
+}
+
+// ---------------------------------------------------------------- filters
+
+int TSaleDemandsArea::FilterKindId() const
+{
+    const QVariant id = cbDemandFilter->currentData();
+    return id.isValid() ? id.toInt() : 0;
+}
+
+void TSaleDemandsArea::FillDemandFilter(int role, int periodType)
+{
+    // Choosing an item here loads nothing.
+    const QSignalBlocker block(cbDemandFilter);
+    cbDemandFilter->clear();
+    const TFilterKinds kinds = FilterKinds(role, periodType, FSession.TraderSide);
+    for (const TFilterKind& k : kinds.Items)
+        cbDemandFilter->addItem(k.Text, k.Id);
+    cbDemandFilter->setCurrentIndex(cbDemandFilter->findText(kinds.Chosen));
+}
+
+void TSaleDemandsArea::ClearFilterRow()
+{
+    for (int c = 0; c < FilterCount; ++c)
+        sgSaleFilter->SetCells(c, QString());
+}
+
+void TSaleDemandsArea::btnSetFilterClick()
+{
+    for (int c = 0; c < FilterCount; ++c)
+        SaleFilterValues[c] = sgSaleFilter->Cells(c);
+    sgSaleDemands->setFocus();
+    ClearEntryFlags();
+    GetSaleDemands(true);
+}
+
+void TSaleDemandsArea::btnClearFilterClick()
+{
+    ClearFilterRow();
+    btnSetFilterClick();
+    sgSaleDemands->setFocus();
+    ClearEntryFlags();
+}
+
+void TSaleDemandsArea::sgSaleFilterKeyDown(int& Key)
+{
+    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
+        return;
+    Key = 0;
+    ClearEntryFlags();
+    btnSetFilterClick();
+}
+
+void TSaleDemandsArea::ApplyFilterKindChange()
+{
+    FPaging.FirstPage();
+    ShowPaging();
+    ClearFilterRow();
+    btnSetFilterClick();
+    FMain.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, false);
+}
+
+void TSaleDemandsArea::cbDemandFilterChange()
+{
+    ApplyFilterKindChange();
+}
+
+void TSaleDemandsArea::cbCertificateFilterChange()
+{
+    ApplyFilterKindChange();
+}
+
+// ---------------------------------------------------------------- loading
+
+void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
+{
+    TRequest rq;
+    rq.SectionId = FSession.SectionId;
+    rq.SessionId = FSession.SessionId;
+    rq.FilterValues = SaleFilterValues;
+    rq.FilterKind = FilterKindId();
+    rq.Certificate = std::max(0, cbCertificateFilter->currentIndex());
+    rq.Update = bUpdate;
+    rq.FirstRow = FPaging.RequestFirst();
+    rq.PageSize = FPaging.RequestCount();
+    const QString request = BuildRequest(rq);
+
+    QString response, errMsg;
+    int allCount = 0, findCount = 0, errCode = 0;
+    bool ok = false;
+    try {
+        IENGL_SERV& service = FMain.Service();
+        ok = rq.FilterKind == KindCorrected
+                 ? service.GetCorrectedDemands(request, response, allCount, findCount, errMsg, errCode)
+                 : service.GetSaleDemands(request, response, allCount, findCount, errMsg, errCode);
+    } catch (const std::exception& e) {
+        FMain.ShowException(ExceptionText(e));
+        return;
+    }
+    if (!ok) {
+        if (errCode == 101)
+            return;   // unchanged since the last load
+        if (errCode == 6) {
+            EmptyList();
+            return;
+        }
+        FMain.ShowStatus(errMsg);
+        return;
+    }
+    try {
+        ApplyPage(response, allCount, findCount);
+    } catch (const std::exception& e) {
+        FMain.ShowStatus(ExceptionText(e));
+    }
+}
+
+void TSaleDemandsArea::WriteBlankRow(int row)
+{
+    sgSaleDemands->ClearRow(row);
+    sgSaleDemands->SetObjects(0, row, -1);
+    SaleDemandRows.Reset(row);
+}
+
+void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int findCount)
+{
+    lblRefreshTime->setText(FMain.lbExchangeTime->text());
+    for (TPanelButton* b : {btnInfoDemand, btnCrossDemand, btnCompareDemands, btnSetObserved})
+        b->setEnabled(true);
+    FPaging.SetTotal(allCount);
+    ShowPaging();
+
+    const QList<TPageRow> rows = ReadPage(TResponseText(response), findCount);
+    if (rows.isEmpty()) {
+        // The old selection stays for the next page that holds it.
+        const TFlagScope filling(SaleDemandsFilling);
+        const TUpdateScope update(*sgSaleDemands);
+        SaleDemandRows.Resize(0);
+        sgSaleDemands->SetRowCount(2);
+        WriteBlankRow(1);
+        return;
+    }
+    {
+        const TFlagScope filling(SaleDemandsFilling);
+        const TUpdateScope update(*sgSaleDemands);
+        SaleDemandRows.Resize(int(rows.size()));
+        sgSaleDemands->SetRowCount(int(rows.size()) + 1);
+        for (int i = 0; i < rows.size(); ++i) {
+            const int r = i + 1;
+            const TPageRow& page = rows.at(i);
+            if (page.Skipped) {
+                WriteBlankRow(r);
+                continue;
+            }
+            TSaleDemandRow mark = page.Mark;
+            mark.bTrading = SaleDemandRows[r].bTrading;
+            SaleDemandRows.Set(r, mark);
+            if (mark.iDemand == SelectedDemandId)
+                sgSaleDemands->SetRow(r);
+            sgSaleDemands->SetObjects(0, r, 0);
+            for (int c = 0; c < ColCount; ++c)
+                sgSaleDemands->SetCells(c, r, page.Cells[size_t(c)]);
+        }
+    }
+    if (sgSaleDemands->Row() >= 1) {
+        FDemandDrawing = true;
+        sgSaleDemandsSelectCell(TSender::Form, 1, sgSaleDemands->Row());
+    }
+}
+
+void TSaleDemandsArea::ClearDemandsGrid()
+{
+    const TFlagScope filling(SaleDemandsFilling);
+    const TUpdateScope update(*sgSaleDemands);
+    SaleDemandRows.Resize(0);
+    sgSaleDemands->SetRowCount(2);
+    WriteBlankRow(1);
+}
+
+void TSaleDemandsArea::EmptyList()
+{
+    FPaging.Empty();
+    ShowPaging();
+    FMain.lbCurLot->clear();
+    FMain.lbCurLotTime->clear();
+    ClearDemandsGrid();
+    for (TPanelButton* b : {btnCompareDemands, btnInfoDemand, btnCrossDemand, btnAddDemand, btnAddAlterDemand,
+                            btnEditDemand, btnSetObserved})
+        b->setEnabled(false);
+    SidePanels.CloseOpenPanel();
+}
+
+// ---------------------------------------------------------------- selection
+
+void TSaleDemandsArea::sgSaleDemandsClick()
+{
+    if (!SaleDemandsFilling)
+        FSession.BuyDemandChanged = false;
+}
+
+void TSaleDemandsArea::sgSaleDemandsSelectCell(TSender Sender, int, int ARow)
+{
+    if (Sender == TSender::Grid) {
+        if (!SaleDemandsFilling)
+            FSession.BuyDemandChanged = false;
+        FSession.EditDemandChanged = false;
+        // A move of the list's own while it writes a page selects nothing: the rows still
+        // carry the old page's marks, and the reselection by id follows.
+        if (SaleDemandsFilling)
+            return;
+    }
+    const TSaleDemandRow& mark = SaleDemandRows[ARow];
+    if (!FDemandDrawing && mark.iDemand == SelectedDemandId)
+        return;
+    FDemandDrawing = false;
+    SelectedDemandId = mark.iDemand;
+    if (SelectedDemandId <= 0)
+        return;
+
+    btnSetObserved->SetCaption(mark.bObserved ? QStringLiteral("Убрать заявку из наблюдаемых")
+                                              : QStringLiteral("Добавить заявку в наблюдаемые"));
+    const bool running = FSession.CurPeriodState == 3;
+    const bool own = mark.bSelfDemand;
+    switch (FSession.CurPeriodType) {
+    case 1:
+        btnEditDemand->setEnabled(own && running);
+        break;
+    case 2:
+    case 4:
+        btnAddDemand->setEnabled(!own && running);
+        btnAddAlterDemand->setEnabled(!own && running);
+        btnDelLastBuyDemand->setEnabled(!sgSaleDemands->Cells(TimeCol, ARow).isEmpty() && running);
+        break;
+    default:
+        break;
+    }
+    // The open detail panel follows the selected demand (built with the panels).
+}
+
+// ---------------------------------------------------------------- view and clock
+
+void TSaleDemandsArea::ApplyView(const TViewState& view)
+{
+    if (view.CloseSidePanels) {
+        btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+        btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+        SidePanels.CloseAll();
+    }
+    if (view.FillFilters && cbDemandFilter->count() == 0)
+        FillDemandFilter(FSession.UserRole, FSession.CurPeriodType);
+    btnDelLastBuyDemand->setVisible(view.btnDelLastBuyDemandVisible);
+    btnDelLastBuyDemand->setEnabled(false);
+    btnCrossDemand->setVisible(view.btnCrossDemandVisible);
+    btnEditDemand->setVisible(view.btnEditDemandVisible);
+    btnAddDemand->setVisible(view.btnAddDemandVisible);
+    btnAddAlterDemand->setVisible(view.btnAddAlterDemandVisible);
+    btnClientsList->setVisible(view.btnClientsListVisible);
+}
+
+void TSaleDemandsArea::CountDownLots()
+{
+    const TUpdateScope update(*sgSaleDemands);
+    for (int r = 1; r < sgSaleDemands->RowCount(); ++r) {
+        const QString t = sgSaleDemands->Cells(TimeCol, r);
+        if (!t.isEmpty())
+            sgSaleDemands->SetCells(TimeCol, r, CountDown(t));
+    }
+}
+
+bool TSaleDemandsArea::SelectedLot(QString& lot, QString& time, bool& ownPurchase) const
+{
+    const int r = sgSaleDemands->Row();
+    if (r < 1 || r >= sgSaleDemands->RowCount())
+        return false;
+    lot = sgSaleDemands->Cells(1, r);
+    time = sgSaleDemands->Cells(TimeCol, r);
+    const TSaleDemandRow& m = SaleDemandRows[r];
+    ownPurchase = m.iDemand != -1 && m.bSelfBuying;
+    return true;
+}
+
+// ---------------------------------------------------------------- drawing and sizing
+
+void TSaleDemandsArea::sgDrawHeaderDrawCell(TGridCanvas& Canvas, int ACol, int ARow, const QRect& Rect,
+                                            TGridDrawState State)
+{
+    const TSaleDemandRow& mark = SaleDemandRows[ARow];
+    if (!State.Fixed) {
+        const TRowLook look = RowLook(mark, State.Selected, {Canvas.FontColor(), Canvas.BrushColor()});
+        Canvas.SetFontColor(look.Font);
+        Canvas.SetBrushColor(look.Brush);
+    }
+    sgSaleDemands->DefaultDrawCell(Canvas, ACol, ARow, Rect, State);
+    if (State.Fixed || ACol != 0)
+        return;
+    const int icon = int(RowIcon(mark));
+    if (icon < 0 || ImgLstInfo[icon].isNull())
+        return;
+    Canvas.Draw(Rect.x() + RoundEven((Rect.width() - 16) / 2.0), Rect.y() + RoundEven((Rect.height() - 16) / 2.0),
+                ImgLstInfo[icon]);
+}
+
+void TSaleDemandsArea::sgSaleDemandsResize()
+{
+    TStringGrid& g = *sgSaleDemands;
+    const auto widths = ColumnWidths(g.width(), g.ClientWidth(), g.fontMetrics().horizontalAdvance(QStringLiteral("234")));
+    for (int c = 0; c < ColCount; ++c)
+        g.SetColWidths(c, widths[size_t(c)]);
+
+    // The filter row over columns 1 to 10, its buttons after it.
+    const int left = g.mapTo(pnSaleFilter->parentWidget(), QPoint(0, 0)).x() - pnSaleFilter->x() + widths[0] + 4;
+    int width = ColCount - 1 - 4;
+    for (int c = 1; c <= 10; ++c)
+        width += widths[size_t(c)];
+    std::array<int, FilterCount> cells{};
+    cells[0] = widths[1] - 4;
+    for (int c = 1; c < FilterCount; ++c)
+        cells[size_t(c)] = widths[size_t(c) + 1];
+    sgSaleFilter->SetColWidths(cells);
+    sgSaleFilter->setGeometry(left, 18, std::max(0, width), sgSaleFilter->height());
+    lblSaleFilter->move(left, 1);
+    btnSetFilter->move(left + width + 4, 16);
+    btnClearFilter->move(btnSetFilter->x() + btnSetFilter->width() + 4, 16);
+    // Row heights follow the new widths by themselves.
+}
