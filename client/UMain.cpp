@@ -1,6 +1,7 @@
 #include "client/UMain.h"
 
 #include "client/UDeposit.h"
+#include "client/UMainOwnDemands.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMessage.h"
@@ -149,6 +150,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
 
     CreateReferenceCombos();
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
+    OwnDemands = new TOwnDemandsArea(*this, Session, tsDemands3);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -184,7 +186,27 @@ void TFMain::WireAreas()
     Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
     Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
     Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
-    Hooks.ApplyView = [this](const TViewState& view) { SaleDemands->ApplyView(view); };
+    Hooks.ApplyView = [this](const TViewState& view) {
+        SaleDemands->ApplyView(view);
+        OwnDemands->ApplyView(view);
+    };
+
+    // The own-demand list on tsDemands3, and the counter-demand queue beside the sale list.
+    Hooks.ClearSelfDemandsGrid = [this] { OwnDemands->ClearSelfDemandsGrid(); };
+    Hooks.GetSelfDemandsList = [this](bool AUpdate) { OwnDemands->GetSelfDemandsList(AUpdate); };
+    SaleDemands->SidePanelsLayout->addWidget(OwnDemands->sbPanelCrossDemand);
+    SaleDemands->SidePanels.Register(OwnDemands->sbPanelCrossDemand);
+    OwnDemands->PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    OwnDemands->SelectedSaleRow = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()]; };
+    OwnDemands->ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
+    OwnDemands->FocusSaleDemands = [this] { SaleDemands->sgSaleDemands->setFocus(); };
+    OwnDemands->SetSelectedDemandId = [this](int id) { SaleDemands->SelectedDemandId = id; };
+    connect(SaleDemands->btnSetObserved, &TPanelButton::clicked, OwnDemands, &TOwnDemandsArea::btnSetObservedClick);
+    // The open queue follows the selected sale demand.
+    connect(SaleDemands, &TSaleDemandsArea::DemandSelected, OwnDemands, [this](TSaleDemandsArea::TSender, int) {
+        if (SaleDemands->SidePanels.IsOpen(OwnDemands->sbPanelCrossDemand))
+            OwnDemands->GetCrossDemandsList(SaleDemands->SelectedDemandId);
+    });
 }
 
 TFMain::~TFMain() = default;

@@ -27,6 +27,7 @@ class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
+class TOwnDemandsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
 struct TViewState;
@@ -79,6 +80,8 @@ public:
     TStaffPanel* panForMacler;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    // The own and counter-demand lists: tsDemands3 and the queue beside the sale list.
+    TOwnDemandsArea* OwnDemands;
 
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;

@@ -159,6 +159,7 @@ TScriptedReply DetailAnswer(const TFakeSectionData& d, const TCall& call, const 
                      {"ADD_INFORMATION", lot->AddInformation},
                      {"CUR_PRICE", lot->Price},
                      {"TRADE_IN", Flag(lot->TradeIn)}};
+    AddOwnDemandFields(r, *lot);
     if (lot->StatGroup > 0)
         r.append({"STAT_GROUP", QString::number(lot->StatGroup)});
     for (auto it = lot->GroupValues.begin(); it != lot->GroupValues.end(); ++it)

@@ -270,6 +270,7 @@ TFakeSectionData TFakeSectionData::Demo()
         {9003, 3, "trader5", false},
     };
     d.Lots = DemoLots();
+    d.CounterDemands = DemoCounterDemands(d.Lots);
     d.DealUnits = {
         R({{"NAME_SH", "м3"}, {"CODE", "113"}}),
         R({{"NAME_SH", "га"}, {"CODE", "059"}}),
@@ -292,7 +293,7 @@ QStringList TFakeSection::Operations()
                        "GetPeriods",       "GetPeriodState",     "GetSalerBuyerState",   "GetBuyerClients",
                        "GetBranchesList",  "GetAllInterTrMod",   "GetAllDeliveryPeriod", "GetPaymentMoments",
                        "GetPaymentConditions", "GetAllAct",      "GetDealsEdIzm"} +
-           KModelOperations + LotOperations();
+           KModelOperations + LotOperations() + OwnDemandOperations();
 }
 
 void TFakeSection::InstallOn(TFakeExchange& exchange)
@@ -384,6 +385,8 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
         return StaffAnswer(FData, call, login);
     if (LotOperations().contains(call.Operation))
         return LotsAnswer(FData, call, login);
+    if (OwnDemandOperations().contains(call.Operation))
+        return OwnDemandsAnswer(FData, call, login);
     const TFakeSectionData& d = FData;
     const QString& op = call.Operation;
     const int sessionId = RequestInt(call.Request, "ID_SESSION", -1);
