@@ -4,6 +4,7 @@
 #include "client/UMainOwnDemands.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
+#include "client/UMainTraders.h"
 #include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
@@ -151,6 +152,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     CreateReferenceCombos();
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
     OwnDemands = new TOwnDemandsArea(*this, Session, tsDemands3);
+    Traders = new TTradersArea(*this, Session, tsTraders);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
@@ -194,19 +196,25 @@ void TFMain::WireAreas()
     // The own-demand list on tsDemands3, and the counter-demand queue beside the sale list.
     Hooks.ClearSelfDemandsGrid = [this] { OwnDemands->ClearSelfDemandsGrid(); };
     Hooks.GetSelfDemandsList = [this](bool AUpdate) { OwnDemands->GetSelfDemandsList(AUpdate); };
-    SaleDemands->SidePanelsLayout->addWidget(OwnDemands->sbPanelCrossDemand);
-    SaleDemands->SidePanels.Register(OwnDemands->sbPanelCrossDemand);
+    SaleDemands->CrossDemandLayout->addWidget(OwnDemands->pnCrossDemandQueue, 1);
+    OwnDemands->pnCrossDemandQueue->show();
+    SaleDemands->Detail.GetCrossDemandsList = [this](int demandId) { OwnDemands->GetCrossDemandsList(demandId); };
+    SaleDemands->Detail.CrossDemandsShown = [this] {
+        OwnDemands->sgCrossDemands->SetRow(1);
+        OwnDemands->sgCrossDemands->setFocus();
+    };
     OwnDemands->PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
     OwnDemands->SelectedSaleRow = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()]; };
     OwnDemands->ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
     OwnDemands->FocusSaleDemands = [this] { SaleDemands->sgSaleDemands->setFocus(); };
     OwnDemands->SetSelectedDemandId = [this](int id) { SaleDemands->SelectedDemandId = id; };
     connect(SaleDemands->btnSetObserved, &TPanelButton::clicked, OwnDemands, &TOwnDemandsArea::btnSetObservedClick);
-    // The open queue follows the selected sale demand.
-    connect(SaleDemands, &TSaleDemandsArea::DemandSelected, OwnDemands, [this](TSaleDemandsArea::TSender, int) {
-        if (SaleDemands->SidePanels.IsOpen(OwnDemands->sbPanelCrossDemand))
-            OwnDemands->GetCrossDemandsList(SaleDemands->SelectedDemandId);
-    });
+    SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+
+    // The traders tab.
+    Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
+    Hooks.GetTradersList = [this] { Traders->GetTradersList(); };
+    Hooks.ShowEditSign = [this](int editSign, int periodType) { Traders->ShowEditSign(editSign, periodType); };
 }
 
 TFMain::~TFMain() = default;

@@ -30,6 +30,7 @@ class TPanelButton;
 class TOwnDemandsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
+class TTradersArea;
 struct TViewState;
 
 class TFMain : public QMainWindow {
@@ -82,6 +83,8 @@ public:
     TSaleDemandsArea* SaleDemands;
     // The own and counter-demand lists: tsDemands3 and the queue beside the sale list.
     TOwnDemandsArea* OwnDemands;
+    // The traders tab.
+    TTradersArea* Traders;
 
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;

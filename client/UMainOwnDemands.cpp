@@ -387,19 +387,19 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
 
 void TOwnDemandsArea::BuildQueuePanel()
 {
-    // The window places it among the sale-demand tab's side panels; closed until then.
-    sbPanelCrossDemand = new QWidget(static_cast<QWidget*>(parent()));
-    sbPanelCrossDemand->setObjectName(QStringLiteral("sbPanelCrossDemand"));
-    sbPanelCrossDemand->hide();
-    auto* col = new QVBoxLayout(sbPanelCrossDemand);
+    // Hidden on this sheet until the window places it in the sale-demand tab's queue panel.
+    pnCrossDemandQueue = new QWidget(static_cast<QWidget*>(parent()));
+    pnCrossDemandQueue->hide();
+    pnCrossDemandQueue->setObjectName(QStringLiteral("pnCrossDemandQueue"));
+    auto* col = new QVBoxLayout(pnCrossDemandQueue);
     col->setContentsMargins(2, 0, 0, 0);
     col->setSpacing(2);
-    sgCrossDemands = NewListGrid(QStringLiteral("sgCrossDemands"), CrossColCount, 0xC0C0C0, sbPanelCrossDemand);
+    sgCrossDemands = NewListGrid(QStringLiteral("sgCrossDemands"), CrossColCount, 0xC0C0C0, pnCrossDemandQueue);
     sgCrossDemands->setFixedHeight(160);
     col->addWidget(sgCrossDemands);
 
     panCrossDemand = NewDetailPanel(QStringLiteral("panCrossDemand"), QStringLiteral("pnFieldsCross"), pnFieldsCross,
-                                    sbPanelCrossDemand);
+                                    pnCrossDemandQueue);
     panCrossDemand->installEventFilter(this);
     {
         struct TField {
@@ -429,14 +429,14 @@ void TOwnDemandsArea::BuildQueuePanel()
     }
     panCrossDemand->setFixedHeight(330);
     col->addWidget(panCrossDemand);
-    sgCrossRootGoods = new TRootGoodsGrid(TGoodsGridKind::CrossRootGoods, sbPanelCrossDemand);
+    sgCrossRootGoods = new TRootGoodsGrid(TGoodsGridKind::CrossRootGoods, pnCrossDemandQueue);
     col->addWidget(sgCrossRootGoods, 1);
     auto* totals = new QGridLayout;
-    lblCrossCurPrice = AddField(totals, 0, "lblFieldCrossCurPrice", "Текущая стоимость", "lblCrossCurPrice", sbPanelCrossDemand);
-    lblCrossSumAct = AddField(totals, 1, "lblFieldCrossSumAct", "Сумма НДС", "lblCrossSumAct", sbPanelCrossDemand);
-    lblCrossCost = AddField(totals, 2, "lblFieldCrossCost", "Стоимость (с учётом НДС)", "lblCrossCost", sbPanelCrossDemand);
+    lblCrossCurPrice = AddField(totals, 0, "lblFieldCrossCurPrice", "Текущая стоимость", "lblCrossCurPrice", pnCrossDemandQueue);
+    lblCrossSumAct = AddField(totals, 1, "lblFieldCrossSumAct", "Сумма НДС", "lblCrossSumAct", pnCrossDemandQueue);
+    lblCrossCost = AddField(totals, 2, "lblFieldCrossCost", "Стоимость (с учётом НДС)", "lblCrossCost", pnCrossDemandQueue);
     col->addLayout(totals);
-    mCrossGoodCuttingDetail = NewMemo(QStringLiteral("mCrossGoodCuttingDetail"), sbPanelCrossDemand);
+    mCrossGoodCuttingDetail = NewMemo(QStringLiteral("mCrossGoodCuttingDetail"), pnCrossDemandQueue);
     mCrossGoodCuttingDetail->setFixedHeight(50);
     col->addWidget(mCrossGoodCuttingDetail);
     sgCrossRootGoods->SetDetailMemo(mCrossGoodCuttingDetail, &FMain.FGoodCuttingDetail);

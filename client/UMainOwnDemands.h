@@ -29,7 +29,7 @@ class TOwnDemandsArea : public QObject {
     Q_OBJECT
 
 public:
-    // Builds the period-3 tab on `sheet` and the queue panel (placed by the window).
+    // Builds the period-3 tab on `sheet` and the queue's content (placed by the window).
     TOwnDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
     ~TOwnDemandsArea() override;
 
@@ -84,8 +84,9 @@ public:
     // Where the period-3 correction panel is placed.
     QVBoxLayout* Per3PanelLayout;
 
-    // ---- the counter-demand queue of the sale-demand tab
-    QWidget* sbPanelCrossDemand;
+    // ---- the counter-demand queue of the sale-demand tab (the window puts it into that
+    // tab's queue panel)
+    QWidget* pnCrossDemandQueue;
     TStringGrid* sgCrossDemands;
     QWidget* panCrossDemand;
     QWidget* pnFieldsCross;

@@ -18,6 +18,11 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+class TRecordFields;
+class TRootGoodsGrid;
 class QLabel;
 class QLineEdit;
 class TFMain;
@@ -101,6 +106,54 @@ public:
     TPanelButton* btnClientsList;
     QLabel* lblRefreshTime;
 
+    // The information panel: the demand's header in panAboutDemand (captions in the column
+    // pnFieldsInfo), its goods and totals below.
+    QScrollArea* sbPanelInfoDemand;
+    QWidget* panAboutDemand;
+    QWidget* pnFieldsInfo;
+    TPanelButton* RzPanel14;   // ">"
+    QLabel* lblInfoNumLot;
+    QLabel* lblInfoLotValue;
+    QLabel* lblInfoAct;
+    QLabel* lblInfoValuta;
+    QLabel* lblInfoPriceStep;
+    QLabel* lblInfoCertificate;
+    QPlainTextEdit* meInfoLocation;
+    QPlainTextEdit* meInfoDeliveryPeriod;
+    QPlainTextEdit* meInfoPayCondition;
+    QPlainTextEdit* meInfoAddInfo;
+    TRootGoodsGrid* sgRootGoods;
+    QPlainTextEdit* mInfoGoodCuttingDetail;
+    QLabel* lblInfoStartPrice;
+    QLabel* lblInfoCurPrice;
+    QLabel* lblInfoSumAct;
+    QLabel* lblInfoCost;
+    // The counter-demand queue: its title and ">" here; the queue's list goes into
+    // CrossDemandLayout.
+    QWidget* sbPanelCrossDemand;
+    TPanelButton* RzPanel1;   // ">"
+    QVBoxLayout* CrossDemandLayout;
+
+    // The other panels a selected demand fills, set by the window's wiring (null while a
+    // panel is not there). Each fill takes the record and the list row, and takes the
+    // payment conditions from the record when it refills its panel.
+    struct TDetailPanels {
+        QWidget* sbPanelEditDemand = nullptr;
+        QWidget* sbPanelBuyDemand = nullptr;
+        QWidget* sbPanCompareDemands = nullptr;
+        std::function<void(const TRecordFields& record, const QString& response, int row)> FillEditPanel;
+        std::function<void(const TRecordFields& record, const QString& response, int row)> FillBuyPanel;
+        std::function<void(const TRecordFields& record, const QString& response, int row)> FillComparePanel;
+        // The buy panel needs the record: its entries are unchanged, or it shows another lot
+        // or another price step.
+        std::function<bool(const TRecordFields& record)> BuyPanelDue;
+        // The queue of the selected demand; the queue took the focus (its row 1 current).
+        std::function<void(int demandId)> GetCrossDemandsList;
+        std::function<void()> CrossDemandsShown;
+        // The text of the price-step edit.
+        std::function<QString()> PriceStepText;
+    } Detail;
+
     // Pictures of the row marks: 0 own purchase, 2 buying, 4 counter demands; 1, 3, 5 the
     // same shapes in yellow.
     QPixmap ImgLstInfo[6];
@@ -133,6 +186,10 @@ public:
     void sgDrawHeaderDrawCell(TGridCanvas& Canvas, int ACol, int ARow, const QRect& Rect, TGridDrawState State);
     void sgSaleDemandsResize();
     void sgSaleDemandsClick();
+    void btnInfoDemandClick();
+    void RzPanel14Click();
+    void btnCrossDemandClick();
+    void RzPanel1Click();
 
     // Who selects: the grid (a user's or the list's own move) or the window (after a reload,
     // from the panel buttons).
@@ -151,6 +208,13 @@ signals:
 
 private:
     void BuildControls(QWidget* sheet);
+    void BuildInfoPanel();
+    void BuildCrossPanel();
+    // Steps after the selection's own checks: the queue, or the record for the open panel.
+    void LoadSelectedDemand(int ARow);
+    void FillInfoPanel(const TRecordFields& record, int ARow);
+    // The width of the list's navigation strip, in per cent (the remainder dropped).
+    int ListWidthPercent(int percent) const;
     void ShowPaging();
     void EmptyList();
     void ClearFilterRow();

@@ -41,9 +41,21 @@ QList<TFakeRecord> DialogPaymentConditions();
 // ---------------------------------------------------------------- traders and messages
 
 struct TFakeTrader {
+    TFakeTrader() = default;
+    TFakeTrader(int id, QString name, QString firm, QString login = {}, int side = 2,
+                QString accessCorrection = QStringLiteral("Нет"))
+        : Id(id), Name(std::move(name)), Firm(std::move(firm)), Login(std::move(login)), Side(side),
+          AccessCorrection(std::move(accessCorrection))
+    {
+    }
+
     int Id = 0;
     QString Name;   // FIO_TRADER
     QString Firm;   // NAME_FIRM
+    QString Login;  // CURRENT_NAME
+    int Side = 2;   // ID_NAPRAV: 1 buyer, 2 seller
+    // ACCESS_CORRECTION: "Да" or "Нет"; empty for the exchange's staff.
+    QString AccessCorrection = QStringLiteral("Нет");
 };
 
 // One message of the session. From and To are trader ids, -2 the session operator, -1 all.
@@ -81,6 +93,8 @@ public:
 
     QList<TFakeTrader> Traders() const;
     void SetTraders(QList<TFakeTrader> traders);
+    // Changes the traders under the lock (the setters of the traders tab).
+    void EditTraders(const std::function<void(QList<TFakeTrader>&)>& edit);
     QStringList Templates() const;
     void SetTemplates(QStringList templates);
     QList<TFakeMessage> Messages() const;

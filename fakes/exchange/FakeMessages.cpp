@@ -26,15 +26,16 @@ QList<TFakeTrader> DemoTraders()
     };
     QList<TFakeTrader> traders;
     // The demo users first, then the others from id 2001 on.
-    traders.append({301, "Белов С. Н.", "АО «Товарная биржа»"});
-    traders.append({501, "Корнилов А. В.", firms.at(6)});
-    traders.append({601, "Сергеева М. А.", firms.at(0)});
-    traders.append({1001, "Прохоров В. К.", firms.at(2)});
+    traders.append({301, "Белов С. Н.", "АО «Товарная биржа»", "broker", 2, QString()});
+    traders.append({501, "Корнилов А. В.", firms.at(6), "trader5", 2, "Нет"});
+    traders.append({601, "Сергеева М. А.", firms.at(0), "trader6", 1, "Нет"});
+    traders.append({1001, "Прохоров В. К.", firms.at(2), "trader10", 2, "Да"});
     for (int i = 0; i < 39; ++i)
-        traders.append({2001 + i, names.at(i), firms.at(i % firms.size())});
+        traders.append({2001 + i, names.at(i), firms.at(i % firms.size()), QString("trd%1").arg(2001 + i),
+                        i % 3 == 0 ? 1 : 2, i % 4 == 1 ? "Да" : "Нет"});
     // Namesakes in two firms.
-    traders.append({2101, "Смирнов А. В.", firms.at(1)});
-    traders.append({2102, "Смирнов А. В.", firms.at(4)});
+    traders.append({2101, "Смирнов А. В.", firms.at(1), "smirnov1", 1, "Нет"});
+    traders.append({2102, "Смирнов А. В.", firms.at(4), "smirnov2", 2, "Нет"});
     return traders;
 }
 
@@ -108,6 +109,12 @@ void TFakeMessages::SetTraders(QList<TFakeTrader> traders)
 {
     std::lock_guard lock(FMutex);
     FTraders = std::move(traders);
+}
+
+void TFakeMessages::EditTraders(const std::function<void(QList<TFakeTrader>&)>& edit)
+{
+    std::lock_guard lock(FMutex);
+    edit(FTraders);
 }
 
 QStringList TFakeMessages::Templates() const

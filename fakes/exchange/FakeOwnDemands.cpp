@@ -97,7 +97,7 @@ TScriptedReply CounterDetail(TFakeSectionData& d, const QMap<QString, QString>& 
                   {"DELIVERY_PERIOD", lot->DeliveryPeriod},
                   {"USL_OPL", c->PayCondition},
                   {"ADD_INFORMATION", c->AddInformation}};
-    AddOwnDemandFields(r, *lot);
+    r += lot->Terms;
     if (lot->StatGroup > 0)
         r.append({"STAT_GROUP", QString::number(lot->StatGroup)});
     for (auto it = lot->GroupValues.begin(); it != lot->GroupValues.end(); ++it)
@@ -184,24 +184,14 @@ TScriptedReply OwnDemandsAnswer(TFakeSectionData& d, const TCall& call, const QS
 
 void AddOwnDemandFields(QList<QPair<QString, QString>>& r, const TFakeLot& lot)
 {
-    r += TFakeRecord{{"NAME_FINANCE", "Собственные средства"},
-                     {"ID_FINANCE", "1"},
-                     {"ID_CLIENT", ""},
-                     {"ID_FIRM_BRANCH_SALER", ""},
-                     {"PREPAYMENT_CUR", "30"},
-                     {"PREPAYMENT_TERM_CUR", "10"},
-                     {"PREPAYMENT_MOMENT_CUR", "1"},
-                     {"PREPAYMENT_DAY_CUR", "1"},
-                     {"DEFERRED_1_CUR", "70"},
-                     {"DEFERRED_TERM_1_CUR", "30"},
-                     {"DEFERRED_MOMENT_CUR", "2"},
-                     {"DEFERRED_DAY_CUR", "x"},
-                     {"TERM_ID", "30,31,33"},
-                     {"STAT_TERM", "31"},
-                     {"DELIVERY_METHOD", ""},
-                     {"DELIVERY_DATE_BEGIN", ""},
-                     {"DELIVERY_DATE_END", ""}};
-    Q_UNUSED(lot);
+    const int finance = [&] {
+        for (const auto& [name, value] : lot.Terms)
+            if (name == QLatin1String("ID_FINANCE"))
+                return value.toInt();
+        return 0;
+    }();
+    static const char* const names[] = {"", "Собственные средства", "Кредит банка", "Бюджетные средства"};
+    r.append({"NAME_FINANCE", finance >= 1 && finance <= 3 ? names[finance] : ""});
 }
 
 QList<TFakeCounterDemand> DemoCounterDemands(QList<TFakeLot>& lots)

@@ -39,7 +39,7 @@ struct TFakeCorrection {
 // The operations answered here.
 const QStringList& OwnDemandOperations();
 TScriptedReply OwnDemandsAnswer(TFakeSectionData& data, const TCall& call, const QString& login);
-// The fields of an own demand's detail that the period-3 correction reads.
+// The fields of an own demand's detail that only the period-3 tab reads.
 void AddOwnDemandFields(QList<QPair<QString, QString>>& record, const TFakeLot& lot);
 // Counter demands of the demo: 55 against lot 101, and against lot 106 one of the caller's own
 // kind (ALTER_SELF), one with id 0, one of another VAT rate and one with the goods reversed;

@@ -3,6 +3,7 @@
 // Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"
+#include "fakes/exchange/FakeTraders.h"
 #include "fakes/exchange/FakeSection.h"
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/Exception.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         const fake::TFakeSession s = users->FindSession(key);
         return fake::TFakeCaller{s.TraderID, s.Role};
     });
+    fake::InstallTraders(exchange, messages);
     fake::TFakeDeposits::Install(exchange, section);
     try {
         exchange.Start(port);

@@ -427,6 +427,10 @@ TEST_F(SaleDemandsTest, Screenshot)
     QApplication::processEvents();
     QDir().mkpath(dir);
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-demands.png")));
+    ASSERT_TRUE(Main->GetCuttingFields());
+    emit A().btnInfoDemand->clicked();
+    QApplication::processEvents();
+    ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-demands-info.png")));
 }
 
 } // namespace
