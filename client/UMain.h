@@ -27,6 +27,8 @@ class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
+class TBuyPanel;
+class TDealsArea;
 class TOwnDemandsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
@@ -79,10 +81,14 @@ public:
 
     // The staff panel; it exists, hidden, for every role.
     TStaffPanel* panForMacler;
+    // The deals tab.
+    TDealsArea* DealsArea;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
     // The own and counter-demand lists: tsDemands3 and the queue beside the sale list.
     TOwnDemandsArea* OwnDemands;
+    // The buy panel beside it.
+    TBuyPanel* BuyPanel;
     // The traders tab.
     TTradersArea* Traders;
 

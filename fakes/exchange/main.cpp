@@ -1,6 +1,7 @@
 // fake-exchange: the fake exchange as a program, for the demo and whole-program tests.
 //   fake-exchange [--port N] [--data FILE]
 // Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
+#include "fakes/exchange/FakeDeals.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"
 #include "fakes/exchange/FakeTraders.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     fake::InstallLoginHandlers(exchange, users);
     const auto section = fake::TFakeSection::Install(exchange);
     section->SetUsers(users);
+    fake::TFakeDeals::Install(exchange, section)->SetUsers(users);
     fake::InstallPaymentConditionText(exchange);
     section->Edit([](fake::TFakeSectionData& d) { d.PaymentConditions += fake::DialogPaymentConditions(); });
     const auto messages = fake::TFakeMessages::Install(exchange, section);

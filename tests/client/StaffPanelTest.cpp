@@ -55,7 +55,7 @@ TEST_F(StaffPanelTest, StopWithDemandsLeft)
     const TCase cases[] = {
         {"cancel", mrCancel, {"NoDemandForDeal"}, false, 0},
         {"no", mrNo, {"NoDemandForDeal", "SetPeriodState", "GetPeriodState"}, true, 0},
-        {"yes", mrYes, {"NoDemandForDeal", "FixedDeals", "GetDealsEdIzm", "SetPeriodState", "GetPeriodState"}, true, 3},
+        {"yes", mrYes, {"NoDemandForDeal", "FixedDeals", "GetDealsEdIzm", "GetDeals", "SetPeriodState", "GetPeriodState"}, true, 3},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,0 +1,121 @@
+// The broker on the deals tab of a whole window: the poll loads the page, a deal is withdrawn
+// with the staff panel's button, and the reloaded page lacks it.
+#include "client/UMain.h"
+#include "client/UMainDeals.h"
+#include "client/UMainStaff.h"
+#include "client/UMisc.h"
+#include "client/UModule.h"
+#include "components/krxPathLoader.h"
+#include "fakes/exchange/FakeDeals.h"
+#include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeSection.h"
+#include "fakes/exchange/FakeUsers.h"
+#include "platform/MessageBox.h"
+#include "platform/PanelButton.h"
+#include "platform/StringGrid.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DealsTest : public ::testing::Test {
+protected:
+    fake::TFakeExchange Fake;
+    std::shared_ptr<fake::TFakeUsers> Users = std::make_shared<fake::TFakeUsers>();
+    std::shared_ptr<fake::TFakeSection> Section;
+    std::shared_ptr<fake::TFakeDeals> Deals;
+    std::unique_ptr<TClientDataModule> Module;
+    TMessageBoxAnswerer Boxes;
+
+    void SetUp() override
+    {
+        Fake.Start();
+        fake::InstallLoginHandlers(Fake, Users);
+        Section = fake::TFakeSection::Install(Fake);
+        Section->SetUsers(Users);
+        // The second period, paused: the deals tab is shown.
+        Section->Edit([](fake::TFakeSectionData& d) {
+            d.PeriodState.PeriodId = 2;
+            d.PeriodState.Type = 2;
+            d.PeriodState.State = 2;
+        });
+        Deals = fake::TFakeDeals::Install(Fake, Section);
+        Deals->SetUsers(Users);
+        Module = std::make_unique<TClientDataModule>();
+        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
+        ResetMiscListsForTest();
+    }
+    void TearDown() override
+    {
+        Module.reset();
+        Fake.Stop();
+        ResetMiscListsForTest();
+    }
+
+    std::unique_ptr<TFMain> Window(const QString& login)
+    {
+        auto main = std::make_unique<TFMain>();
+        const fake::TFakeSession s = Users->SignIn(login);
+        main->Session.AccountKey = s.SessionKey;
+        main->Session.UserRole = s.Role;
+        main->Session.SectionId = 2;
+        main->Session.SessionId = 17;
+        main->Session.SessionStage = 15;
+        main->Session.StartupStep = 2;
+        main->GetCurrencyList();
+        main->GetPeriods();
+        main->GetCurPeriodState();
+        main->GetSalerBuyer();
+        main->SetViewByRolePeriod(main->Session.UserRole, main->Session.CurPeriodType, true);
+        main->resize(1400, 820);
+        main->show();
+        return main;
+    }
+};
+
+TEST_F(DealsTest, TheBrokerWithdrawsADealAndTheReloadedPageLacksIt)
+{
+    auto broker = Window("broker");
+    ASSERT_TRUE(broker->pageControl->isTabVisible(2));
+    TDealsArea& area = *broker->DealsArea;
+    broker->pageControl->setCurrentIndex(2);
+    // The tab change makes the poll load the page at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.rpPanNumDeal->text() == u"45"; }, 5000));
+    EXPECT_TRUE(broker->panForMacler->btnDelDeal->isEnabled());
+
+    TStringGrid& grid = *area.sgDeals;
+    const QRect cell = grid.CellRect(1, 3);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.viewport()->mapFrom(&grid, cell.center()));
+    ASSERT_EQ(grid.Row(), 3);
+    const int id = area.DealRows[3].iDeal;
+    const QString number = grid.Cells(1, 3);
+
+    Boxes.QueueAnswer(mrYes);
+    Boxes.QueueAnswer(mrNo);
+    QTest::mouseClick(broker->panForMacler->btnDelDeal, Qt::LeftButton);
+    EXPECT_EQ(Boxes.Count(), 2);
+    EXPECT_EQ(broker->lblCurrentState->text(), "Сделка " + number + " снята");
+    EXPECT_EQ(area.rpPanNumDeal->text(), "44");
+    for (int r = 1; r < grid.RowCount(); ++r)
+        EXPECT_NE(area.DealRows[r].iDeal, id);
+    EXPECT_NE(grid.Cells(1, 3), number);
+
+    // A trader's key may not withdraw deals: the exchange refuses, the box says so.
+    auto trader = Window("trader5");
+    TDealsArea& own = *trader->DealsArea;
+    own.GetDealsList();
+    ASSERT_GT(own.DealRows[1].iDeal, 0);
+    Boxes.Clear();
+    Boxes.QueueAnswer(mrYes);
+    Boxes.QueueAnswer(mrYes);
+    own.btnDelDealClick();
+    EXPECT_EQ(Boxes.Last().Text, "Операция доступна только сотрудникам биржи");
+}
+
+} // namespace
