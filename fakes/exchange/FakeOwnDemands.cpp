@@ -191,7 +191,7 @@ void AddOwnDemandFields(QList<QPair<QString, QString>>& r, const TFakeLot& lot)
         return 0;
     }();
     static const char* const names[] = {"", "Собственные средства", "Кредит банка", "Бюджетные средства"};
-    r.append({"NAME_FINANCE", finance >= 1 && finance <= 3 ? names[finance] : ""});
+    r.append(qMakePair(QStringLiteral("NAME_FINANCE"), QString::fromUtf8(finance >= 1 && finance <= 3 ? names[finance] : "")));
 }
 
 QList<TFakeCounterDemand> DemoCounterDemands(QList<TFakeLot>& lots)
