@@ -2,6 +2,7 @@
 
 #include "client/UDeposit.h"
 #include "client/UMainBuy.h"
+#include "client/UMainCorrection.h"
 #include "client/UMainDeals.h"
 #include "client/UMainOwnDemands.h"
 #include "client/UMainSaleDemands.h"
@@ -11,6 +12,7 @@
 #include "client/UMisc.h"
 #include "client/UModule.h"
 #include "platform/Colors.h"
+#include "platform/Formats.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
 #include "platform/VersionInfo.h"
@@ -155,6 +157,7 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     DealsArea = new TDealsArea(*this, Session, tsDeals);
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
     OwnDemands = new TOwnDemandsArea(*this, Session, tsDemands3);
+    Correction = new TCorrectionPanel(*this, Session, tsDemands3);
     Traders = new TTradersArea(*this, Session, tsTraders);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
@@ -219,6 +222,42 @@ void TFMain::WireAreas()
     OwnDemands->FocusSaleDemands = [this] { SaleDemands->sgSaleDemands->setFocus(); };
     OwnDemands->SetSelectedDemandId = [this](int id) { SaleDemands->SelectedDemandId = id; };
     connect(SaleDemands->btnSetObserved, &TPanelButton::clicked, OwnDemands, &TOwnDemandsArea::btnSetObservedClick);
+
+    // The period-3 correction beside the own demands, and the withdrawal on the sale list.
+    OwnDemands->Per3PanelLayout->addWidget(Correction->pnPer3Correction);
+    OwnDemands->Per3DemandId = [this] { return StrToIntDef(Correction->lblNumDemand->text(), -1); };
+    OwnDemands->ShowPer3CrossMark = [this](bool shown) { Correction->ShowPer3CrossMark(shown); };
+    OwnDemands->FillPer3FromOwn = [this](const TRecordFields& record, bool editable, int demandId) {
+        return Correction->FillPer3FromOwn(record, editable, demandId);
+    };
+    OwnDemands->FillPer3FromCounter = [this](const TRecordFields& counter, const TRecordFields& own, const QString& act) {
+        Correction->FillPer3FromCounter(counter, own, act);
+    };
+    connect(Correction->btnDelDemand3, &TPanelButton::clicked, OwnDemands, &TOwnDemandsArea::btnDelDemand3Click);
+    connect(SaleDemands->btnDelLastBuyDemand, &TPanelButton::clicked, Correction, &TCorrectionPanel::btnDelLastBuyDemandClick);
+    TCorrectionPanel::THost correction;
+    correction.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    correction.PriceStepValue = [this] { return panForMacler->sePriceStep->value(); };
+    correction.PeriodIndex = [this] { return panForMacler->cbPeriods->currentIndex(); };
+    correction.SelfRowOfDemand = [this](int demandId, QString& lotVolume) {
+        const TStringGrid& g = *OwnDemands->sgSelfDemands;
+        for (int r = 1; r < g.RowCount(); ++r)
+            if (demandId > 0 && OwnDemands->SelfDemandRows[r].iDemand == demandId) {
+                lotVolume = g.Cells(7, r);
+                return true;
+            }
+        return false;
+    };
+    correction.ReloadSelfDemands = [this] {
+        OwnDemands->GetSelfDemandsList(true);
+        Session.Demand3Changed = false;
+        OwnDemands->sgSelfDemands->setFocus();
+        OwnDemands->FDemand3Drawing = true;
+        OwnDemands->sgSelfDemandsSelectCell(TOwnDemandsArea::TSender::Form, 1, OwnDemands->sgSelfDemands->Row());
+    };
+    correction.SelectedSaleDemandId = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()].iDemand; };
+    correction.ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
+    Correction->Host = correction;
     SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
 
     // The traders tab.

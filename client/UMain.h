@@ -29,6 +29,7 @@ class TFMessage;
 class TPanelButton;
 class TBuyPanel;
 class TDealsArea;
+class TCorrectionPanel;
 class TOwnDemandsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
@@ -87,6 +88,8 @@ public:
     TSaleDemandsArea* SaleDemands;
     // The own and counter-demand lists: tsDemands3 and the queue beside the sale list.
     TOwnDemandsArea* OwnDemands;
+    // The corrections: the period-3 correction panel and the withdrawal.
+    TCorrectionPanel* Correction;
     // The buy panel beside it.
     TBuyPanel* BuyPanel;
     // The traders tab.
