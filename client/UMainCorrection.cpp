@@ -151,26 +151,25 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     row("Per3Branch", "Филиал", cbPer3Branch, 22);
     cbPer3Finance = FMain.cbPer3Finance;
     row("Per3Finance", "Источник финансирования", cbPer3Finance, 22);
-    cbPer3DelivPeriod = new QComboBox;
+    // The term, its start and the two pickers share one row; the delivery layout places them.
+    AddCaption(pnFieldsPer3, QStringLiteral("lblFieldPer3DelivPeriod"), QStringLiteral("Срок выполнения услуг"), y);
+    cbPer3DelivPeriod = new QComboBox(panPer3Demand);
     cbPer3DelivPeriod->setObjectName(QStringLiteral("cbPer3DelivPeriod"));
-    row("Per3DelivPeriod", "Срок выполнения услуг", cbPer3DelivPeriod, 22);
-    cbPer3DelivPeriodMethod = new QComboBox;
-    cbPer3DelivPeriodMethod->setObjectName(QStringLiteral("cbPer3DelivPeriodMethod"));
-    row("Per3DelivPeriodMethod", "Начало срока", cbPer3DelivPeriodMethod, 22);
-    auto* dates = new QWidget;
-    dates->setObjectName(QStringLiteral("pnPer3DelivDates"));
-    auto* dl = new QHBoxLayout(dates);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dtpPer3DelivPeriodDateFrom = new QDateEdit(dates);
+    cbPer3DelivPeriod->setGeometry(FieldLeft, y + ValueOffset, 120, 22);
+    dtpPer3DelivPeriodDateFrom = new QDateEdit(panPer3Demand);
     dtpPer3DelivPeriodDateFrom->setObjectName(QStringLiteral("dtpPer3DelivPeriodDateFrom"));
-    dtpPer3DelivPeriodDateTo = new QDateEdit(dates);
+    cbPer3DelivPeriodMethod = new QComboBox(panPer3Demand);
+    cbPer3DelivPeriodMethod->setObjectName(QStringLiteral("cbPer3DelivPeriodMethod"));
+    cbPer3DelivPeriodMethod->setGeometry(FieldLeft + 130, y + ValueOffset, 150, 22);
+    dtpPer3DelivPeriodDateTo = new QDateEdit(panPer3Demand);
     dtpPer3DelivPeriodDateTo->setObjectName(QStringLiteral("dtpPer3DelivPeriodDateTo"));
     for (QDateEdit* d : {dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo}) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);
-        dl->addWidget(d);
+        d->setGeometry(FieldLeft, y + ValueOffset, 100, 22);
+        d->hide();
     }
-    row("Per3DelivDates", "Даты выполнения", dates, 22);
+    y += 26;
     bePer3PayCondition = new TButtonEdit;
     bePer3PayCondition->setObjectName(QStringLiteral("bePer3PayCondition"));
     row("Per3PayCondition", "Условия оплаты", bePer3PayCondition, 22);
@@ -256,7 +255,7 @@ void TCorrectionPanel::LayoutDelivery()
 {
     const QSignalBlocker from(dtpPer3DelivPeriodDateFrom);
     const QSignalBlocker to(dtpPer3DelivPeriodDateTo);
-    LayoutDeliveryPeriodControls(panPer3Demand->width(), cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
+    LayoutDeliveryPeriodControls(std::max(panPer3Demand->width(), 560), cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
                                  dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo);
 }
 
