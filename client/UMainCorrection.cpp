@@ -47,7 +47,7 @@ QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
 QLabel* AddCaption(QWidget* column, const QString& name, const QString& caption, int y)
 {
     QLabel* c = NewLabel(name, caption, column);
-    c->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    c->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 10px;"));
     c->setAlignment(Qt::AlignRight | Qt::AlignTop);
     c->setGeometry(0, y, 145, RowStep - 2);
     return c;
@@ -181,6 +181,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     col->addWidget(panPer3Demand);
 
     sgPer3RootGoods = new TRootGoodsGrid(TGoodsGridKind::Per3RootGoods, pnPer3Correction);
+    sgPer3RootGoods->setMinimumHeight(120);
     col->addWidget(sgPer3RootGoods, 1);
     mPer3GoodCuttingDetail = new QPlainTextEdit(pnPer3Correction);
     mPer3GoodCuttingDetail->setObjectName(QStringLiteral("mPer3GoodCuttingDetail"));

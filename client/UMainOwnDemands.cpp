@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -142,7 +143,7 @@ constexpr int MemoStep = 42;
 QLabel* AddCaption(QWidget* column, const QString& name, const QString& caption, int y)
 {
     QLabel* c = NewLabel(name, caption, column);
-    c->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    c->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 10px;"));
     c->setAlignment(Qt::AlignRight | Qt::AlignTop);
     c->setGeometry(0, y, 145, RowStep - 2);
     return c;
@@ -331,7 +332,14 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     lblSelf3Cost = AddField(totals, 3, "lblFieldSelf3Cost", "Стоимость (с учётом НДС)", "lblSelf3Cost", goods);
     goodsLayout->addLayout(totals);
     infoLayout->addWidget(goods, 3);
-    leftLayout->addWidget(info, 2);
+    // The information scrolls when the pane is short: the group fields make it taller.
+    auto* infoScroll = new QScrollArea(left);
+    infoScroll->setObjectName(QStringLiteral("sbSelf3Info"));
+    infoScroll->setWidgetResizable(true);
+    infoScroll->setFrameShape(QFrame::NoFrame);
+    infoScroll->setWidget(info);
+    info->setMinimumHeight(360);
+    leftLayout->addWidget(infoScroll, 2);
 
     // The second pane: the counter demands of the own demand and the period-3 correction.
     panCrossPer3Demand = new QWidget(splDemandPer3);
@@ -357,9 +365,17 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     sgPer3CrossDemands = NewListGrid(QStringLiteral("sgPer3CrossDemands"), CrossColCount, 0xC0C0C0, panCrossPer3Demand);
     sgPer3CrossDemands->setFixedHeight(150);
     right->addWidget(sgPer3CrossDemands);
-    Per3PanelLayout = new QVBoxLayout;
+    auto* per3Scroll = new QScrollArea(panCrossPer3Demand);
+    per3Scroll->setObjectName(QStringLiteral("sbPer3Demand"));
+    per3Scroll->setWidgetResizable(true);
+    per3Scroll->setFrameShape(QFrame::NoFrame);
+    per3Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* per3Host = new QWidget;
+    per3Host->setObjectName(QStringLiteral("pnPer3Host"));
+    Per3PanelLayout = new QVBoxLayout(per3Host);
     Per3PanelLayout->setContentsMargins(0, 0, 0, 0);
-    right->addLayout(Per3PanelLayout, 1);
+    per3Scroll->setWidget(per3Host);
+    right->addWidget(per3Scroll, 1);
     panCrossPer3Demand->hide();
 
     // Events.

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -365,6 +366,24 @@ TEST_F(CorrectionTest, WithdrawalAsksAndSendsTheIdReadBeforeTheQuestion)
     emit sale.btnDelLastBuyDemand->clicked();
     EXPECT_EQ(Boxes.Count(), 0);
     EXPECT_EQ(Calls("DelEngLastBuyDemandById"), 0);
+}
+
+TEST_F(CorrectionTest, Screenshot)
+{
+    const QString dir = qEnvironmentVariable("VG_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VG_SCREENSHOT_DIR not set";
+    Main->SetViewByRolePeriod(5, 3, true);
+    Main->resize(1280, 800);
+    ShowTab();
+    A().GetSelfDemandsList(true);
+    A().sgSelfDemands->SetRow(2);
+    QApplication::processEvents();
+    QDir().mkpath(dir);
+    ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("own-demands.png")));
+    UserSelect(*A().sgPer3CrossDemands, 3);
+    QApplication::processEvents();
+    ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("own-demands-counter.png")));
 }
 
 } // namespace
