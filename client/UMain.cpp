@@ -1,5 +1,6 @@
 #include "client/UMain.h"
 
+#include "client/UCompareDemands.h"
 #include "client/UDeposit.h"
 #include "client/UMainBuy.h"
 #include "client/UMainCorrection.h"
@@ -200,6 +201,9 @@ void TFMain::WireAreas()
     Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
     Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
     Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
+    SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+
+    // The view's share of the areas.
     Hooks.ApplyView = [this](const TViewState& view) {
         SaleDemands->ApplyView(view);
         OwnDemands->ApplyView(view);
@@ -258,7 +262,6 @@ void TFMain::WireAreas()
     correction.SelectedSaleDemandId = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()].iDemand; };
     correction.ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
     Correction->Host = correction;
-    SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
 
     // The traders tab.
     Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
@@ -519,7 +522,6 @@ bool TFMain::InitializeComponents()
 
 void TFMain::CreateFrames()
 {
-    // The demand-comparison frame takes its sheet here once it is added.
     if (FMessage)
         return;
     auto service = [this]() -> IENGL_SERV& { return Service(); };
@@ -528,6 +530,14 @@ void TFMain::CreateFrames()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);
     };
+
+    FCompareDemands = new TFCompareDemands(
+        SaleDemands->Detail.sbPanCompareDemands, [this] { SaleDemands->CompareDemandsClosed(); }, service, {}, {},
+        Session.TraderSide, Session.SessionId, Session.SectionId);
+    FCompareDemands->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    FCompareDemands->Host.ShowException = [this](const QString& text) { ShowException(text); };
+    FCompareDemands->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    SaleDemands->FCompareDemands = FCompareDemands;
 
     FMessage = new TFMessage(tsMessages, Session.UserRole, service, VarnelgroveSoftwareID);
     FMessage->SetSession(Session.SectionId, Session.SessionId);

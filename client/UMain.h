@@ -28,6 +28,7 @@ class TFDeposit;
 class TFMessage;
 class TPanelButton;
 class TBuyPanel;
+class TFCompareDemands;
 class TDealsArea;
 class TCorrectionPanel;
 class TOwnDemandsArea;
@@ -98,6 +99,8 @@ public:
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;
     TFDeposit* FDeposit = nullptr;
+    // The comparison of a demand with its first edition, on the sale tab's comparison panel.
+    TFCompareDemands* FCompareDemands = nullptr;
 
     // The combos the reference lists fill; the panels that show them place them.
     QComboBox* cbDealsCurrency;

@@ -235,13 +235,11 @@ void TBuyPanel::BuildControls(QWidget* parent)
     buttons->setContentsMargins(6, 0, 6, 0);
     btnOKBuyDemand = new TPanelButton(QStringLiteral("Подать заявку"), TPanelButton::THighlight::Amber, sbPanelBuyDemand);
     btnOKBuyDemand->setObjectName(QStringLiteral("btnOKBuyDemand"));
-    btnOKBuyDemand->SetFocusStyles(true);
     // Hovering commits an open price editor before the click.
     btnOKBuyDemand->SetFocusFirst(true);
     btnOKBuyDemand->setMinimumHeight(26);
     btnCancelBuyDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, sbPanelBuyDemand);
     btnCancelBuyDemand->setObjectName(QStringLiteral("btnCancelBuyDemand"));
-    btnCancelBuyDemand->SetFocusStyles(true);
     btnCancelBuyDemand->setMinimumHeight(26);
     buttons->addWidget(btnOKBuyDemand, 1);
     buttons->addWidget(btnCancelBuyDemand);

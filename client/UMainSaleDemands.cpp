@@ -205,6 +205,7 @@ TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidg
     for (int i = 0; i < 6; ++i)
         ImgLstInfo[i] = QPixmap(QStringLiteral(":/marks/%1.png").arg(i));
     BuildControls(sheet);
+    BuildComparePanel();
     ClearDemandsGrid();
     ShowPaging();
 }

@@ -25,6 +25,7 @@ class TRecordFields;
 class TRootGoodsGrid;
 class QLabel;
 class QLineEdit;
+class TFCompareDemands;
 class TFMain;
 class TPanelButton;
 class TSessionContext;
@@ -105,6 +106,8 @@ public:
     TPanelButton* btnDelLastBuyDemand;
     TPanelButton* btnClientsList;
     QLabel* lblRefreshTime;
+    // The frame on the comparison panel Detail.sbPanCompareDemands; the window creates it.
+    TFCompareDemands* FCompareDemands = nullptr;
 
     // The information panel: the demand's header in panAboutDemand (captions in the column
     // pnFieldsInfo), its goods and totals below.
@@ -196,6 +199,10 @@ public:
     enum class TSender { Grid, Form };
     void sgSaleDemandsSelectCell(TSender Sender, int ACol, int ARow);
 
+    // "Сравнить": opens or closes the comparison panel; the frame's close button does the same.
+    void btnCompareDemandsClick();
+    void CompareDemandsClosed();
+
     // The paging state the buttons read.
     const TPaging& Paging() const { return FPaging; }
 
@@ -208,6 +215,9 @@ signals:
 
 private:
     void BuildControls(QWidget* sheet);
+    void BuildComparePanel();
+    // The open comparison frame: the selected demand's record against its first edition.
+    void FillComparePanel(const TRecordFields& record, const QString& response, int ARow);
     void BuildInfoPanel();
     void BuildCrossPanel();
     // Steps after the selection's own checks: the queue, or the record for the open panel.

@@ -2,6 +2,7 @@
 #include "fakes/exchange/FakeSection.h"
 
 #include "fakes/exchange/FakeDemands.h"
+#include "fakes/exchange/FakeOriginals.h"
 #include "fakes/exchange/FakeServices.h"
 
 #include <QTime>
@@ -294,7 +295,8 @@ QStringList TFakeSection::Operations()
                        "GetPeriods",       "GetPeriodState",     "GetSalerBuyerState",   "GetBuyerClients",
                        "GetBranchesList",  "GetAllInterTrMod",   "GetAllDeliveryPeriod", "GetPaymentMoments",
                        "GetPaymentConditions", "GetAllAct",      "GetDealsEdIzm"} +
-           KModelOperations + LotOperations() + DemandOperations() + OwnDemandOperations();
+           KModelOperations + LotOperations() + QStringList{"GetOriginalRootDemandInfo"} + DemandOperations() +
+           OwnDemandOperations();
 }
 
 void TFakeSection::InstallOn(TFakeExchange& exchange)
@@ -384,6 +386,8 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
     FData.Advance();
     if (KModelOperations.contains(call.Operation))
         return StaffAnswer(FData, call, login);
+    if (EditionOperations().contains(call.Operation))
+        return EditionsAnswer(FData, call, login);
     if (LotOperations().contains(call.Operation))
         return LotsAnswer(FData, call, login);
     if (OwnDemandOperations().contains(call.Operation))

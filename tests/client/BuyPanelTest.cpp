@@ -436,6 +436,14 @@ TEST_F(BuyPanelTest, CostFieldIgnoresTheWheelAndFreezesAtZero)
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(B().seBuyCost, &wheel);
     EXPECT_EQ(B().seBuyCost->value(), cost);
+    // Typed text is not taken; the down key steps the prices.
+    const QString price = Goods().Cells(7, 1);
+    B().seBuyCost->setFocus();
+    QTest::keyClicks(B().seBuyCost, "5");
+    EXPECT_EQ(B().seBuyCost->value(), cost);
+    QTest::keyClick(B().seBuyCost, Qt::Key_Down);
+    EXPECT_NE(Goods().Cells(7, 1), price);
+    EXPECT_LT(B().seBuyCost->value(), cost);
     // Down until a price would reach zero: then no press, up or down, does anything.
     for (int i = 0; i < 200 && !B().bZeroPrice; ++i)
         B().seBuyCost->stepBy(-1);
