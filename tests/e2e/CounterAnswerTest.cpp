@@ -1,0 +1,123 @@
+// A buyer answers a counter demand on the period-3 tab through a whole window: the poll loads
+// the own demands, the counter-demand pane opens, a counter demand is taken into the
+// correction panel and sent; the exchange records the correction and the reloaded list marks
+// the demand corrected.
+#include "client/UMain.h"
+#include "client/UMainCorrection.h"
+#include "client/UMainOwnDemands.h"
+#include "client/UMainStaff.h"
+#include "client/UMisc.h"
+#include "client/UModule.h"
+#include "components/krxPathLoader.h"
+#include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeSection.h"
+#include "fakes/exchange/FakeUsers.h"
+#include "platform/MessageBox.h"
+#include "platform/PanelButton.h"
+#include "platform/StringGrid.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CounterAnswerTest : public ::testing::Test {
+protected:
+    fake::TFakeExchange Fake;
+    std::shared_ptr<fake::TFakeUsers> Users = std::make_shared<fake::TFakeUsers>();
+    std::shared_ptr<fake::TFakeSection> Section;
+    std::unique_ptr<TClientDataModule> Module;
+    TMessageBoxAnswerer Boxes;
+
+    void SetUp() override
+    {
+        Fake.Start();
+        fake::InstallLoginHandlers(Fake, Users);
+        Section = fake::TFakeSection::Install(Fake);
+        Section->SetUsers(Users);
+        // The third period runs.
+        Section->Edit([](fake::TFakeSectionData& d) {
+            d.PeriodState.PeriodId = 3;
+            d.PeriodState.Type = 3;
+            d.PeriodState.State = 3;
+        });
+        Module = std::make_unique<TClientDataModule>();
+        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
+        ResetMiscListsForTest();
+    }
+    void TearDown() override
+    {
+        Module.reset();
+        Fake.Stop();
+        ResetMiscListsForTest();
+    }
+    static void ClickRow(TStringGrid& grid, int row)
+    {
+        const QRect r = grid.CellRect(1, row);
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center() - grid.viewport()->pos());
+        ASSERT_EQ(grid.Row(), row);
+    }
+};
+
+TEST_F(CounterAnswerTest, BuyerAnswersACounterDemandAndTheListShowsTheCorrection)
+{
+    TFMain main;
+    for (QTimer* t : main.findChildren<QTimer*>())
+        t->stop();
+    const fake::TFakeSession s = Users->SignIn("trader6");
+    main.Session.AccountKey = s.SessionKey;
+    main.Session.UserRole = s.Role;
+    main.Session.SectionId = 2;
+    main.Session.SessionId = 17;
+    main.Session.SessionStage = 15;
+    main.Session.StartupStep = 2;
+    main.FormCreate();
+    ASSERT_TRUE(main.GetCurrencyList());
+    ASSERT_TRUE(main.InitializeComponents());
+    main.GetBuyerClients();
+    main.GetClientBranches();
+    main.GetPeriods();
+    main.GetCurPeriodState();
+    main.GetSalerBuyer();
+    main.SetViewByRolePeriod(main.Session.UserRole, main.Session.CurPeriodType, true);
+    main.resize(1400, 820);
+    main.show();
+    main.pageControl->setCurrentWidget(main.tsDemands3);
+    for (QTimer* t : main.findChildren<QTimer*>())
+        t->stop();
+    main.Session.StartupStep = 4;
+    main.ReloadVisibleTab();
+
+    TOwnDemandsArea& own = *main.OwnDemands;
+    TCorrectionPanel& panel = *main.Correction;
+    ASSERT_EQ(own.SelfDemandRows[2].iDemand, 7006);
+    ClickRow(*own.sgSelfDemands, 2);
+    ASSERT_EQ(panel.lblNumDemand->text(), "7006");
+    QTest::mouseClick(own.btnCross3InfoDemand, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(own.panCrossPer3Demand->isHidden());
+    ASSERT_EQ(own.sgPer3CrossDemands->RowCount(), 5);
+
+    ClickRow(*own.sgPer3CrossDemands, 4);   // the counter demand with the goods in another order
+    EXPECT_FALSE(panel.lblPer3CrossDemand->isHidden());
+    EXPECT_EQ(Boxes.Count(), 0);
+    QTest::mouseClick(panel.btnEditDemand3, Qt::LeftButton);
+    EXPECT_EQ(Boxes.Count(), 0) << Boxes.Last().Text.toStdString();
+    EXPECT_EQ(main.lblCurrentState->text(), "Заявка скорректирована");
+    const fake::TFakeSectionData d = Section->Data();
+    ASSERT_EQ(d.Corrections.size(), 1);
+    EXPECT_EQ(d.Corrections[0].DemandId, 7006);
+    EXPECT_EQ(d.Corrections[0].Login, "trader6");
+    // The reloaded list marks the demand corrected, and the panel shows it again.
+    EXPECT_TRUE(own.SelfDemandRows[2].bPrCorrect);
+    EXPECT_TRUE(panel.lblPer3CrossDemand->isHidden());
+    EXPECT_FALSE(main.Session.Demand3Changed);
+    EXPECT_EQ(panel.lblNumDemand->text(), "7006");
+}
+
+} // namespace
