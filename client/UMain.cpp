@@ -261,6 +261,27 @@ void TFMain::WireAreas()
     };
     correction.SelectedSaleDemandId = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()].iDemand; };
     correction.ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
+    correction.SidePanels = &SaleDemands->SidePanels;
+    correction.ListWidth = [this] { return SaleDemands->pnDemandNavigation->width(); };
+    correction.ResetDetailButtons = [this] {
+        SaleDemands->btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+        SaleDemands->btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+    };
+    correction.ReloadSelected = [this] {
+        SaleDemands->FDemandDrawing = true;
+        SaleDemands->sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, 1, SaleDemands->sgSaleDemands->Row());
+    };
+    correction.FocusSaleList = [this] { SaleDemands->sgSaleDemands->setFocus(); };
+    // The row whose demand the panel holds, not merely the current one.
+    correction.SaleRowOfDemand = [this](int demandId, QString& lotVolume) {
+        const TStringGrid& g = *SaleDemands->sgSaleDemands;
+        for (int r = 1; r < g.RowCount(); ++r)
+            if (demandId > 0 && SaleDemands->SaleDemandRows[r].iDemand == demandId) {
+                lotVolume = g.Cells(7, r);
+                return true;
+            }
+        return false;
+    };
     Correction->Host = correction;
 
     // The traders tab.
@@ -305,6 +326,17 @@ void TFMain::WireAreas()
         TSaleDemandRow* mark = SaleDemands->SaleDemandRows.Entry(row);
         BuyPanel->DetailLoaded(SaleDemands->SelectedDemandId, record, mark ? *mark : blank);
     };
+
+    // The correction panel beside the sale-demand list, after the buy panel.
+    SaleDemands->SidePanelsLayout->addWidget(Correction->sbPanelEditDemand);
+    SaleDemands->SidePanels.Register(Correction->sbPanelEditDemand);
+    SaleDemands->Detail.sbPanelEditDemand = Correction->sbPanelEditDemand;
+    SaleDemands->Detail.FillEditPanel = [this](const TRecordFields& record, const QString&, int row) {
+        const bool showMinPrice =
+            SaleDemands->SaleDemandRows[row].bSelfDemand || Session.UserRole == 3 || Session.UserRole == 4;
+        Correction->FillEditPanel(SaleDemands->SelectedDemandId, record, showMinPrice);
+    };
+    connect(SaleDemands->btnEditDemand, &TPanelButton::clicked, Correction, &TCorrectionPanel::btnEditDemandClick);
 }
 
 TFMain::~TFMain() = default;

@@ -13,6 +13,7 @@
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
+#include "platform/SidePanels.h"
 #include "platform/SpinEdit.h"
 
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -76,6 +78,7 @@ TCorrectionPanel::TCorrectionPanel(TFMain& main, TSessionContext& session, QWidg
 {
     setObjectName(QStringLiteral("CorrectionPanel"));
     BuildPer3Panel(parent);
+    BuildEditPanel(parent);
 }
 
 TCorrectionPanel::~TCorrectionPanel() = default;
@@ -437,16 +440,20 @@ void TCorrectionPanel::CaptureDemandData(const TRecordFields* record, bool fromR
     }
     TDemandData& d = FDemandDataAfter;
     d = TDemandData();
-    if (FSession.CurPeriodType != 3)
-        return;   // the sale tab's correction and the buy panel take their own
-    d.NumLot = StrToIntDef(lblPer3NumLot->text(), 0);
-    d.DeliveryPeriod = SelectedComboId(cbPer3DelivPeriod);
-    d.DeliveryMethod = SelectedComboId(cbPer3DelivPeriodMethod);
-    d.DeliveryDateFrom = dtpPer3DelivPeriodDateFrom->isHidden() ? 0 : QDateToDateTime(dtpPer3DelivPeriodDateFrom->date());
-    d.DeliveryDateTo = dtpPer3DelivPeriodDateTo->isHidden() ? 0 : QDateToDateTime(dtpPer3DelivPeriodDateTo->date());
-    d.PayCondition = bePer3PayCondition->Text();
-    d.Finance = SelectedComboId(cbPer3Finance);
-    CaptureDemandGoods(d, TGridGoodsCells(*sgPer3RootGoods));
+    // The buy panel takes its own in period types 2 and 4.
+    const bool edit = FSession.CurPeriodType == 1;
+    if (!edit && FSession.CurPeriodType != 3)
+        return;
+    d.NumLot = StrToIntDef((edit ? lblEditNumLot : lblPer3NumLot)->text(), 0);
+    d.DeliveryPeriod = SelectedComboId(edit ? cbEditDelivPeriod : cbPer3DelivPeriod);
+    d.DeliveryMethod = SelectedComboId(edit ? cbEditDelivPeriodMethod : cbPer3DelivPeriodMethod);
+    const QDateEdit* from = edit ? dtpEditDelivPeriodDateFrom : dtpPer3DelivPeriodDateFrom;
+    const QDateEdit* to = edit ? dtpEditDelivPeriodDateTo : dtpPer3DelivPeriodDateTo;
+    d.DeliveryDateFrom = from->isHidden() ? 0 : QDateToDateTime(from->date());
+    d.DeliveryDateTo = to->isHidden() ? 0 : QDateToDateTime(to->date());
+    d.PayCondition = (edit ? beEditPayCondition : bePer3PayCondition)->Text();
+    d.Finance = SelectedComboId(edit ? cbEditFinance : cbPer3Finance);
+    CaptureDemandGoods(d, TGridGoodsCells(*(edit ? sgRootEdit : sgPer3RootGoods)));
 }
 
 bool TCorrectionPanel::DemandDataUnchanged() const
@@ -466,53 +473,73 @@ bool TCorrectionPanel::ValidateDemandPrices(const TGoodsCells& goods, int colCou
 
 // ---------------------------------------------------------------- sending
 
-void TCorrectionPanel::btnEditDemand3Click()
+namespace {
+
+// The controls of one correction panel that the send reads.
+struct TPanelControls {
+    QLabel* DemandLabel;
+    QComboBox *Term, *Method, *Finance, *Client;
+    QDateEdit *From, *To;
+    TStringGrid* Goods;
+    TSpinEdit* Cost;
+};
+
+} // namespace
+
+bool TCorrectionPanel::SendCorrection(bool correctionPanel)
 {
+    const TPanelControls p = correctionPanel
+                                 ? TPanelControls{lblEditDemand, cbEditDelivPeriod, cbEditDelivPeriodMethod, cbEditFinance,
+                                                  cbEditClientCode, dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo,
+                                                  sgRootEdit, seEditCost}
+                                 : TPanelControls{lblNumDemand, cbPer3DelivPeriod, cbPer3DelivPeriodMethod, cbPer3Finance,
+                                                  cbPer3ClientCode, dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo,
+                                                  sgPer3RootGoods, sePer3Cost};
     DemandCorrection::TChecks checks;
-    checks.DemandLabel = lblNumDemand->text();
-    checks.TermText = cbPer3DelivPeriod->currentText();
-    checks.MethodText = cbPer3DelivPeriodMethod->currentText();
-    checks.BothPickersVisible = !dtpPer3DelivPeriodDateFrom->isHidden() && !dtpPer3DelivPeriodDateTo->isHidden();
-    checks.DateFrom = dtpPer3DelivPeriodDateFrom->date();
-    checks.DateTo = dtpPer3DelivPeriodDateTo->date();
-    QString message = DemandCorrection::ValidateSend(checks);
+    checks.DemandLabel = p.DemandLabel->text();
+    checks.TermText = p.Term->currentText();
+    checks.MethodText = p.Method->currentText();
+    checks.BothPickersVisible = !p.From->isHidden() && !p.To->isHidden();
+    checks.DateFrom = p.From->date();
+    checks.DateTo = p.To->date();
+    const QString message = DemandCorrection::ValidateSend(checks);
     if (!message.isEmpty()) {
         MessageBox(message, Caption, mtInformation, mbOK, mbOK, &FMain);
-        return;
+        return false;
     }
-    TGridGoodsCells goods(*sgPer3RootGoods);
-    if (!ValidateDemandPrices(goods, sgPer3RootGoods->ColCount(), false))
-        return;
+    TGridGoodsCells goods(*p.Goods);
+    if (!ValidateDemandPrices(goods, p.Goods->ColCount(), correctionPanel))
+        return false;
     CaptureDemandData(nullptr, false);
     if (DemandDataUnchanged()) {
         MessageBox(DemandCorrection::NoChange, Caption, mtInformation, mbOK, mbOK, &FMain);
-        return;
+        return false;
     }
-    // The volume comes from the own list's row of this very demand.
-    const int demandId = StrToIntDef(lblNumDemand->text(), -1);
+    // The volume comes from the list's row of this very demand.
+    const int demandId = StrToIntDef(p.DemandLabel->text(), -1);
+    const auto& rowOf = correctionPanel ? Host.SaleRowOfDemand : Host.SelfRowOfDemand;
     QString lotVolume;
-    if (!(Host.SelfRowOfDemand && Host.SelfRowOfDemand(demandId, lotVolume))) {
+    if (!(rowOf && rowOf(demandId, lotVolume))) {
         MessageBox(DemandCorrection::Repeat, Caption, mtInformation, mbOK, mbOK, &FMain);
-        return;
+        return false;
     }
 
-    // The panel is not refilled until the answer is handled.
-    FSession.Demand3Changed = true;
+    // The period-3 panel is not refilled until the answer is handled.
+    if (!correctionPanel)
+        FSession.Demand3Changed = true;
     DemandCorrection::TRequest rq;
     rq.PeriodId = DemandCorrection::PeriodIdAt(FSession.PeriodIds, Host.PeriodIndex ? Host.PeriodIndex() : -1);
     rq.DemandId = demandId;
     rq.SectionId = FSession.SectionId;
     rq.SessionId = FSession.SessionId;
     rq.LotValue = BuyDemand::LotVolume(lotVolume);
-    rq.Price = sePer3Cost->value();
-    rq.Finance = SelectedComboId(cbPer3Finance);
-    rq.DeliveryBlock = BuildDeliveryRequest(cbPer3DelivPeriod, cbPer3DelivPeriodMethod, dtpPer3DelivPeriodDateFrom,
-                                            dtpPer3DelivPeriodDateTo);
+    rq.Price = p.Cost->value();
+    rq.Finance = SelectedComboId(p.Finance);
+    rq.DeliveryBlock = BuildDeliveryRequest(p.Term, p.Method, p.From, p.To);
     rq.PaymentBlock = BuildPaymentConditionRequest(FPayConditionData);
-    for (int n = 1; n < sgPer3RootGoods->RowCount(); ++n)
-        rq.Goods.append({sgPer3RootGoods->Objects(0, n), ReadTypedNumber(sgPer3RootGoods->Cells(7, n)),
-                         ReadTypedNumber(sgPer3RootGoods->Cells(8, n))});
-    rq.ClientId = FMain.ClientIdByName(cbPer3ClientCode->currentText());
+    for (int n = 1; n < p.Goods->RowCount(); ++n)
+        rq.Goods.append({p.Goods->Objects(0, n), ReadTypedNumber(p.Goods->Cells(7, n)), ReadTypedNumber(p.Goods->Cells(8, n))});
+    rq.ClientId = FMain.ClientIdByName(p.Client->currentText());
 
     QString response, errMsg;
     int errCode = 0;
@@ -521,14 +548,32 @@ void TCorrectionPanel::btnEditDemand3Click()
         ok = FMain.Service().EditNewEngRootDemand(DemandCorrection::BuildRequest(rq), response, errMsg, errCode);
     } catch (const std::exception& e) {
         FMain.ShowException(ExceptionText(e));
-        return;
+        return false;
     }
     if (!ok)
         MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
     else
         FMain.ShowStatus(errMsg);
-    if (Host.ReloadSelfDemands)
+    return true;
+}
+
+void TCorrectionPanel::btnEditDemand3Click()
+{
+    if (SendCorrection(false) && Host.ReloadSelfDemands)
         Host.ReloadSelfDemands();
+}
+
+void TCorrectionPanel::btnOKEditDemandClick()
+{
+    if (!SendCorrection(true))
+        return;
+    if (Host.ReloadSaleDemands)
+        Host.ReloadSaleDemands();
+    FSession.EditDemandChanged = false;
+    if (Host.FocusSaleList)
+        Host.FocusSaleList();
+    if (Host.ReloadSelected)
+        Host.ReloadSelected();
 }
 
 void TCorrectionPanel::sePer3CostButtonClick(bool down)
@@ -599,4 +644,367 @@ void TCorrectionPanel::btnDelLastBuyDemandClick()
     FMain.ShowStatus(errMsg);
     if (Host.ReloadSaleDemands)
         Host.ReloadSaleDemands();
+}
+
+// ---------------------------------------------------------------- the correction panel of the sale list
+
+void TCorrectionPanel::BuildEditPanel(QWidget* parent)
+{
+    sbPanelEditDemand = new QWidget(parent);
+    sbPanelEditDemand->setObjectName(QStringLiteral("sbPanelEditDemand"));
+    sbPanelEditDemand->hide();
+    auto* col = new QVBoxLayout(sbPanelEditDemand);
+    col->setContentsMargins(2, 0, 0, 0);
+    col->setSpacing(2);
+
+    auto* title = new QWidget(sbPanelEditDemand);
+    title->setObjectName(QStringLiteral("pnEditTitle"));
+    title->setAutoFillBackground(true);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::Window, BGRToColor(0x696969));
+    title->setPalette(tp);
+    auto* tl = new QHBoxLayout(title);
+    tl->setContentsMargins(6, 2, 2, 2);
+    QLabel* caption = NewLabel(QStringLiteral("lblEditCaption"), QStringLiteral("Корректировка заявки"), title);
+    caption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
+    tl->addWidget(caption, 1);
+    lblEditDemand = NewLabel(QStringLiteral("lblEditDemand"), QStringLiteral("Корректировка заявки"), title);
+    lblEditDemand->hide();
+    tl->addWidget(lblEditDemand);
+    RzPanel12 = new TPanelButton(QStringLiteral(">"), TPanelButton::THighlight::Grey, title);
+    RzPanel12->setObjectName(QStringLiteral("RzPanel12"));
+    RzPanel12->setFixedSize(22, 18);
+    tl->addWidget(RzPanel12);
+    col->addWidget(title);
+
+    auto* scroll = new QScrollArea(sbPanelEditDemand);
+    scroll->setObjectName(QStringLiteral("sbEditDemandContent"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pnEditDemandContent"));
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    scroll->setWidget(content);
+    col->addWidget(scroll, 1);
+
+    panEditDemand = new QWidget(content);
+    panEditDemand->setObjectName(QStringLiteral("panEditDemand"));
+    panEditDemand->setAutoFillBackground(true);
+    QPalette pal = panEditDemand->palette();
+    pal.setColor(QPalette::Window, BGRToColor(0x909090));
+    panEditDemand->setPalette(pal);
+    pnFieldsEdit = new QWidget(panEditDemand);
+    pnFieldsEdit->setObjectName(QStringLiteral("pnFieldsEdit"));
+    pnFieldsEdit->setGeometry(4, ValueOffset, 148, 2000);
+    struct TField {
+        QLabel** Value;
+        const char* Name;
+        const char* Caption;
+    };
+    const TField fields[] = {{&lblEditNumLot, "EditNumLot", "Номер лота"},
+                             {&lblEditLotValue, "EditLotValue", "Объём"},
+                             {&lblEditAct, "EditAct", "Ставка НДС"},
+                             {&lblEditValuta, "EditValuta", "Валюта"},
+                             {&lblEditPriceStep, "EditPriceStep", "Шаг цены"},
+                             {&lblEditCertificate, "EditCertificate", "Сертификат"}};
+    int y = 2;
+    for (const TField& f : fields) {
+        AddCaption(pnFieldsEdit, QStringLiteral("lblField") + QLatin1String(f.Name), QString::fromUtf8(f.Caption), y);
+        *f.Value = AddValue(panEditDemand, QStringLiteral("lbl") + QLatin1String(f.Name), y);
+        y += RowStep;
+    }
+    auto row = [&](const char* name, const char* text, QWidget* w, int height) {
+        AddCaption(pnFieldsEdit, QStringLiteral("lblField") + QLatin1String(name), QString::fromUtf8(text), y);
+        w->setParent(panEditDemand);
+        Place(w, y, height);
+        w->show();
+        y += height + 4;
+    };
+    cbEditClientCode = FMain.cbEditClientCode;
+    cbEditClientCode->setEnabled(false);
+    row("EditClientCode", "Код клиента", cbEditClientCode, 22);
+    cbEditBranch = new QComboBox;
+    cbEditBranch->setObjectName(QStringLiteral("cbEditBranch"));
+    cbEditBranch->setEnabled(false);
+    row("EditBranch", "Филиал", cbEditBranch, 22);
+    meEditLocation = new QPlainTextEdit;
+    meEditLocation->setObjectName(QStringLiteral("meEditLocation"));
+    meEditLocation->setReadOnly(true);
+    row("EditLocation", "Место выполнения работ", meEditLocation, 40);
+    cbEditFinance = FMain.cbEditFinance;
+    row("EditFinance", "Источник финансирования", cbEditFinance, 22);
+    AddCaption(pnFieldsEdit, QStringLiteral("lblFieldEditDelivPeriod"), QStringLiteral("Срок выполнения услуг"), y);
+    cbEditDelivPeriod = new QComboBox(panEditDemand);
+    cbEditDelivPeriod->setObjectName(QStringLiteral("cbEditDelivPeriod"));
+    cbEditDelivPeriod->setGeometry(FieldLeft, y + ValueOffset, 120, 22);
+    dtpEditDelivPeriodDateFrom = new QDateEdit(panEditDemand);
+    dtpEditDelivPeriodDateFrom->setObjectName(QStringLiteral("dtpEditDelivPeriodDateFrom"));
+    cbEditDelivPeriodMethod = new QComboBox(panEditDemand);
+    cbEditDelivPeriodMethod->setObjectName(QStringLiteral("cbEditDelivPeriodMethod"));
+    cbEditDelivPeriodMethod->setGeometry(FieldLeft + 130, y + ValueOffset, 150, 22);
+    dtpEditDelivPeriodDateTo = new QDateEdit(panEditDemand);
+    dtpEditDelivPeriodDateTo->setObjectName(QStringLiteral("dtpEditDelivPeriodDateTo"));
+    for (QDateEdit* d : {dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo}) {
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setCalendarPopup(true);
+        d->setGeometry(FieldLeft, y + ValueOffset, 100, 22);
+        d->hide();
+    }
+    y += 26;
+    beEditPayCondition = new TButtonEdit;
+    beEditPayCondition->setObjectName(QStringLiteral("beEditPayCondition"));
+    row("EditPayCondition", "Условия оплаты", beEditPayCondition, 22);
+    meEditAddInfo = new QPlainTextEdit;
+    meEditAddInfo->setObjectName(QStringLiteral("meEditAddInfo"));
+    meEditAddInfo->setReadOnly(true);
+    row("EditAddInfo", "Дополнительная информация", meEditAddInfo, 40);
+    panEditDemand->setFixedHeight(425);
+    v->addWidget(panEditDemand);
+
+    sgRootEdit = new TRootGoodsGrid(TGoodsGridKind::RootEdit, content);
+    sgRootEdit->setMinimumHeight(120);
+    v->addWidget(sgRootEdit, 1);
+    mEditGoodCuttingDetail = new QPlainTextEdit(content);
+    mEditGoodCuttingDetail->setObjectName(QStringLiteral("mEditGoodCuttingDetail"));
+    mEditGoodCuttingDetail->setReadOnly(true);
+    mEditGoodCuttingDetail->setFixedHeight(44);
+    v->addWidget(mEditGoodCuttingDetail);
+    sgRootEdit->SetDetailMemo(mEditGoodCuttingDetail, &FMain.FGoodCuttingDetail);
+    sgRootEdit->OnGoodsSelect = [this](int) {
+        if (ControlTag(btnOKEditDemand) == 1)
+            FSession.EditDemandChanged = true;
+    };
+    auto* totals = new QGridLayout;
+    auto total = [&](int r, const char* name, const char* text) {
+        QLabel* c = NewLabel(QStringLiteral("lblField") + QLatin1String(name), QString::fromUtf8(text), content);
+        c->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
+        totals->addWidget(c, r, 0);
+        QLabel* l = NewLabel(QStringLiteral("lbl") + QLatin1String(name), QString(), content);
+        l->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
+        totals->addWidget(l, r, 1);
+        return l;
+    };
+    lblEditStartPrice = total(0, "EditStartPrice", "Начальная стоимость");
+    lblEditCurPrice = total(1, "EditCurPrice", "Текущая стоимость");
+    lblEditSumAct = total(2, "EditSumAct", "Сумма НДС");
+    QLabel* costCaption = NewLabel(QStringLiteral("lblFieldEditCost"), QStringLiteral("Стоимость (с учётом НДС)"), content);
+    costCaption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
+    totals->addWidget(costCaption, 3, 0);
+    seEditCost = new TSpinEdit(content);
+    seEditCost->setObjectName(QStringLiteral("seEditCost"));
+    seEditCost->setRange(0, 1000000000000.0);
+    totals->addWidget(seEditCost, 3, 1);
+    v->addLayout(totals);
+    auto* buttons = new QHBoxLayout;
+    btnOKEditDemand = new TPanelButton(QStringLiteral("Применить"), TPanelButton::THighlight::Amber, content);
+    btnOKEditDemand->setObjectName(QStringLiteral("btnOKEditDemand"));
+    btnCancelEditDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Amber, content);
+    btnCancelEditDemand->setObjectName(QStringLiteral("btnCancelEditDemand"));
+    for (TPanelButton* b : {btnOKEditDemand, btnCancelEditDemand}) {
+        b->SetFocusStyles(true);
+        b->setMinimumHeight(28);
+        buttons->addWidget(b);
+    }
+    v->addLayout(buttons);
+    SetControlTag(btnOKEditDemand, 0);
+    SetControlTag(btnCancelEditDemand, 0);
+
+    connect(btnOKEditDemand, &TPanelButton::clicked, this, &TCorrectionPanel::btnOKEditDemandClick);
+    connect(btnCancelEditDemand, &TPanelButton::clicked, this, &TCorrectionPanel::btnCancelEditDemandClick);
+    connect(RzPanel12, &TPanelButton::clicked, this, &TCorrectionPanel::RzPanel12Click);
+    connect(beEditPayCondition, &TButtonEdit::ButtonClick, this, &TCorrectionPanel::beEditPayConditionButtonClick);
+    connect(cbEditFinance, &QComboBox::currentIndexChanged, this, [this] { onEditDemandChange(); });
+    connect(cbEditDelivPeriod, &QComboBox::currentIndexChanged, this, &TCorrectionPanel::cbEditDelivPeriodChange);
+    connect(cbEditDelivPeriodMethod, &QComboBox::currentIndexChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
+    connect(dtpEditDelivPeriodDateFrom, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
+    connect(dtpEditDelivPeriodDateTo, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
+    seEditCost->OnChanging = [](double) { return true; };
+    seEditCost->OnButtonClick = [this](bool down) { seEditCostButtonClick(down); };
+}
+
+void TCorrectionPanel::onEditDemandChange()
+{
+    if (ControlTag(btnOKEditDemand) == 1)
+        FSession.EditDemandChanged = true;
+}
+
+void TCorrectionPanel::LayoutEditDelivery()
+{
+    const QSignalBlocker from(dtpEditDelivPeriodDateFrom);
+    const QSignalBlocker to(dtpEditDelivPeriodDateTo);
+    LayoutDeliveryPeriodControls(std::max(panEditDemand->width(), 560), cbEditDelivPeriod, cbEditDelivPeriodMethod,
+                                 dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo);
+}
+
+void TCorrectionPanel::cbEditDelivPeriodChange()
+{
+    {
+        const QSignalBlocker block(cbEditDelivPeriodMethod);
+        FillDeliveryStartCombo(cbEditDelivPeriod, cbEditDelivPeriodMethod);
+    }
+    LayoutEditDelivery();
+    onEditDemandChange();
+}
+
+void TCorrectionPanel::cbEditDelivPeriodMethodChange()
+{
+    LayoutEditDelivery();
+    onEditDemandChange();
+}
+
+void TCorrectionPanel::ShowEditTotals(const QString& currency, bool hasRate)
+{
+    TGridGoodsCells goods(*sgRootEdit);
+    const PriceStep::TTotals t = PriceStep::PanelTotals(goods, PriceStep::TCostField::seEditCost, currency, hasRate);
+    lblEditStartPrice->setText(t.StartPrice.trimmed());
+    lblEditCurPrice->setText(t.CurPrice.trimmed());
+    lblEditSumAct->setText(t.SumAct.trimmed());
+    seEditCost->setValue(t.Cost);
+}
+
+void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool showMinPrice)
+{
+    if (FSession.EditDemandChanged) {
+        // The trader's entries stay; with no raises allowed the cost can't go up.
+        seEditCost->setMaximum(FSession.bAccessCorrection == 1 ? seEditCost->value() : 1000000000000.0);
+        sgRootEdit->viewport()->update();
+        return;
+    }
+    FPayConditionData = OwnDemands::PayConditionsOf(r);
+    SetControlTag(btnOKEditDemand, 0);
+    SetControlTag(btnCancelEditDemand, 0);
+    {
+        const QSignalBlocker from(dtpEditDelivPeriodDateFrom);
+        const QSignalBlocker to(dtpEditDelivPeriodDateTo);
+        const QDate today = DateTimeToQDate(Date());
+        dtpEditDelivPeriodDateFrom->setDate(today);
+        dtpEditDelivPeriodDateTo->setDate(today);
+        CaptureDemandData(&r, true);
+        {
+            const QSignalBlocker term(cbEditDelivPeriod);
+            FMain.FillDeliveryCombos(r.Field(u"TERM_ID"), cbEditDelivPeriod);
+            SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbEditDelivPeriod);
+        }
+        cbEditDelivPeriodChange();
+        {
+            const QSignalBlocker method(cbEditDelivPeriodMethod);
+            SelectComboItemByID(QString::number(r.IntField(u"DELIVERY_METHOD", -1)), cbEditDelivPeriodMethod);
+        }
+        cbEditDelivPeriodMethodChange();
+        TDateTime date = 0;
+        if (TryStrToDate(r.Field(u"DELIVERY_DATE_BEGIN").trimmed(), date))
+            dtpEditDelivPeriodDateFrom->setDate(DateTimeToQDate(date));
+        if (TryStrToDate(r.Field(u"DELIVERY_DATE_END").trimmed(), date))
+            dtpEditDelivPeriodDateTo->setDate(DateTimeToQDate(date));
+    }
+    SetControlTag(btnCancelEditDemand, 1);
+    LayoutEditDelivery();
+
+    const QString currency = r.Field(u"VALUTA");
+    seEditCost->setMinimum(0);
+    seEditCost->setMaximum(1000000000000.0);
+    seEditCost->setDecimals(GetCurrencyPrecision(currency));
+    lblEditDemand->setText(QString::number(demandId));
+    lblEditNumLot->setText(r.Field(u"NUM_LOT"));
+    lblEditLotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
+    lblEditAct->setText(r.Field(u"ACT"));
+    lblEditValuta->setText(currency);
+    lblEditPriceStep->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
+    lblEditCertificate->setText(r.Field(u"SERTIFICATE"));
+    beEditPayCondition->SetText(r.Field(u"USL_OPL"));
+    meEditLocation->setPlainText(r.Field(u"LOCATION"));
+    meEditAddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
+    {
+        const QSignalBlocker finance(cbEditFinance);
+        FMain.GetFinanceSources(demandId);
+        cbEditFinance->setCurrentIndex(-1);
+        SelectComboItemByID(r.Field(u"ID_FINANCE").trimmed(), cbEditFinance);
+    }
+    cbEditClientCode->setCurrentIndex(cbEditClientCode->findText(FMain.ClientNameById(r.Field(u"ID_CLIENT"))));
+    if (cbEditClientCode->currentIndex() >= 0)
+        FillBranchesCombo(FMain.ClientIdByName(cbEditClientCode->currentText()), false, cbEditBranch);
+    SelectComboItemByID(QString::number(r.IntField(u"ID_FIRM_BRANCH_SALER", -1)), cbEditBranch);
+
+    sgRootEdit->FillGoods(r, showMinPrice);
+    mEditGoodCuttingDetail->setPlainText(FMain.FGoodCuttingDetail.value(0));
+    double rate = 0;
+    ShowEditTotals(currency, TryStrToFloat(r.Field(u"ACT").trimmed(), rate));
+    FPriceStep = Host.PriceStepValue ? Host.PriceStepValue() : 0;
+    // The cost can go down by the price step at most once; up only when raises are allowed.
+    const double cost = seEditCost->value();
+    seEditCost->setMinimum(RoundToCurrency(currency, cost * FPriceStep / 100.0));
+    if (FSession.bAccessCorrection == 1)
+        seEditCost->setMaximum(cost);
+    seEditCost->setValue(cost);
+    SetControlTag(btnOKEditDemand, 1);
+    sgRootEdit->ResizeRootGoodsColumns(showMinPrice);
+    ShowGroupFields(FMain.FCuttingFields, r, 1, panEditDemand, pnFieldsEdit);
+}
+
+void TCorrectionPanel::seEditCostButtonClick(bool down)
+{
+    TGridGoodsCells goods(*sgRootEdit);
+    PriceStep::TStepInput in;
+    in.Field = PriceStep::TCostField::seEditCost;
+    in.Currency = lblEditValuta->text();
+    in.Rate = lblEditAct->text();
+    in.PriceStep = FPriceStep;
+    in.PeriodType = FSession.CurPeriodType;
+    in.AccessCorrection = FSession.bAccessCorrection;
+    in.Value = seEditCost->value();
+    in.Minimum = seEditCost->minimum();
+    in.Maximum = seEditCost->maximum();
+    PriceStep::onPriceChange(goods, in, down, -1);
+    double rate = 0;
+    ShowEditTotals(in.Currency, TryStrToFloat(in.Rate.trimmed(), rate));
+    onEditDemandChange();
+}
+
+void TCorrectionPanel::beEditPayConditionButtonClick()
+{
+    onEditDemandChange();
+    TPayConditionData data = FPayConditionData;
+    OpenPaymentConditions(data);
+    FPayConditionData = data;
+    beEditPayCondition->SetText(FPayConditionData.PayCondition);
+}
+
+void TCorrectionPanel::btnEditDemandClick()
+{
+    FSession.EditDemandChanged = false;
+    if (Host.ResetDetailButtons)
+        Host.ResetDetailButtons();
+    if (!Host.SidePanels)
+        return;
+    if (Host.SidePanels->IsOpen(sbPanelEditDemand)) {
+        Host.SidePanels->CloseAll();
+        return;
+    }
+    Host.SidePanels->Open(sbPanelEditDemand, (Host.ListWidth ? Host.ListWidth() : 0) * 70 / 100);
+    if (Host.ReloadSelected)
+        Host.ReloadSelected();
+}
+
+void TCorrectionPanel::ToggleEditPanel()
+{
+    if (!Host.SidePanels)
+        return;
+    if (Host.SidePanels->IsOpen(sbPanelEditDemand))
+        Host.SidePanels->SetWidth(sbPanelEditDemand, 0);
+    else
+        Host.SidePanels->SetWidth(sbPanelEditDemand, (Host.ListWidth ? Host.ListWidth() : 0) / 2);
+}
+
+void TCorrectionPanel::btnCancelEditDemandClick()
+{
+    ToggleEditPanel();
+    FSession.EditDemandChanged = false;
+}
+
+void TCorrectionPanel::RzPanel12Click()
+{
+    ToggleEditPanel();
 }

@@ -25,6 +25,7 @@ class TRecordFields;
 class TRootGoodsGrid;
 class TSessionContext;
 class TSpinEdit;
+class TSidePanels;
 class TStringGrid;
 
 class TCorrectionPanel : public QObject {
@@ -45,6 +46,15 @@ public:
         // The sale list's current row's demand (-1 when none) and the list's reload.
         std::function<int()> SelectedSaleDemandId;
         std::function<void()> ReloadSaleDemands;
+        // The sale list's side panels, the width of its navigation bar, "О заявке" and
+        // "Сравнить" back on its buttons, the detail of its current row again, its focus, and
+        // its row of a demand with that row's lot volume (column 7).
+        TSidePanels* SidePanels = nullptr;
+        std::function<int()> ListWidth;
+        std::function<void()> ResetDetailButtons;
+        std::function<void()> ReloadSelected;
+        std::function<void()> FocusSaleList;
+        std::function<bool(int demandId, QString& lotVolume)> SaleRowOfDemand;
     };
 
     TCorrectionPanel(TFMain& main, TSessionContext& session, QWidget* parent);
@@ -88,6 +98,50 @@ public:
     TPanelButton* btnEditDemand3;
     TPanelButton* btnDelDemand3;
 
+    // ---- the correction panel beside the sale-demand list
+    QWidget* sbPanelEditDemand;
+    QWidget* panEditDemand;
+    QWidget* pnFieldsEdit;
+    TPanelButton* RzPanel12;      // ">"
+    QLabel* lblEditDemand;        // hidden: the demand's id
+    QLabel* lblEditNumLot;
+    QLabel* lblEditLotValue;
+    QLabel* lblEditValuta;
+    QLabel* lblEditAct;
+    QLabel* lblEditPriceStep;
+    QLabel* lblEditCertificate;
+    QComboBox* cbEditClientCode;  // the window's; placed here
+    QComboBox* cbEditBranch;
+    QComboBox* cbEditFinance;     // the window's; placed here
+    QComboBox* cbEditDelivPeriod;
+    QComboBox* cbEditDelivPeriodMethod;
+    QDateEdit* dtpEditDelivPeriodDateFrom;
+    QDateEdit* dtpEditDelivPeriodDateTo;
+    TButtonEdit* beEditPayCondition;
+    QPlainTextEdit* meEditLocation;
+    QPlainTextEdit* meEditAddInfo;
+    TRootGoodsGrid* sgRootEdit;
+    QPlainTextEdit* mEditGoodCuttingDetail;
+    QLabel* lblEditStartPrice;
+    QLabel* lblEditCurPrice;
+    QLabel* lblEditSumAct;
+    TSpinEdit* seEditCost;
+    TPanelButton* btnOKEditDemand;
+    TPanelButton* btnCancelEditDemand;
+
+    // The sale list's selected demand loaded while the panel is open: filled unless the
+    // trader has changed it.
+    void FillEditPanel(int demandId, const TRecordFields& record, bool showMinPrice);
+    void btnEditDemandClick();
+    void btnCancelEditDemandClick();
+    void RzPanel12Click();
+    void btnOKEditDemandClick();
+    void onEditDemandChange();
+    void beEditPayConditionButtonClick();
+    void seEditCostButtonClick(bool down);
+    void cbEditDelivPeriodChange();
+    void cbEditDelivPeriodMethodChange();
+
     // ---- fills
     TOwnDemandsArea::TPer3Totals FillPer3FromOwn(const TRecordFields& record, bool editable, int demandId);
     // The counter demand's goods pair with the own demand's by good id.
@@ -118,6 +172,12 @@ public:
 
 private:
     void BuildPer3Panel(QWidget* parent);
+    void BuildEditPanel(QWidget* parent);
+    void LayoutEditDelivery();
+    void ShowEditTotals(const QString& currency, bool hasRate);
+    void ToggleEditPanel();
+    // The demand sent after its checks; false when a check stopped it or the call raised.
+    bool SendCorrection(bool correctionPanel);
     void LayoutDelivery();
     void FillDelivery(const TRecordFields& record);
     void ShowTotals(const QString& currency, bool hasRate);

@@ -368,6 +368,73 @@ TEST_F(CorrectionTest, WithdrawalAsksAndSendsTheIdReadBeforeTheQuestion)
     EXPECT_EQ(Calls("DelEngLastBuyDemandById"), 0);
 }
 
+TEST_F(CorrectionTest, FirstPeriodCorrectionOfTheSaleListSendsTheRowOfItsDemand)
+{
+    Section->Edit([](fake::TFakeSectionData& d) {
+        for (auto& [name, value] : d.Lots[0].Terms)
+            if (name == "DELIVERY_METHOD")
+                value = "3";
+    });
+    TSessionContext& ss = Main->Session;
+    ss.CurPeriodType = 1;
+    Main->SetViewByRolePeriod(5, 1, true);
+    TSaleDemandsArea& sale = *Main->SaleDemands;
+    Main->resize(1400, 820);
+    Main->show();
+    sale.GetSaleDemands(true);
+    ASSERT_EQ(sale.SaleDemandRows[1].iDemand, 7001);
+    ASSERT_TRUE(sale.SaleDemandRows[1].bSelfDemand);
+    emit sale.btnEditDemand->clicked();
+    ASSERT_TRUE(sale.SidePanels.IsOpen(C().sbPanelEditDemand));
+    EXPECT_EQ(C().lblEditDemand->text(), "7001");
+    EXPECT_EQ(C().lblEditNumLot->text(), "101");
+    EXPECT_FALSE(C().sgRootEdit->Cells(8, 1).isEmpty());   // the own demand's minimum prices
+    // No raise: the cost stands at its maximum.
+    EXPECT_DOUBLE_EQ(C().seEditCost->maximum(), C().seEditCost->value());
+    EXPECT_FALSE(ss.EditDemandChanged);
+
+    // Unchanged: refused.
+    C().btnOKEditDemandClick();
+    EXPECT_EQ(Boxes.Last().Text, "В заявку не внесены изменения, корректировка невозможна");
+
+    // One step down, then the list's current row moves: the volume is still the demand's own row's.
+    const double cost = C().seEditCost->value();
+    C().seEditCost->setFocus();
+    C().seEditCost->stepBy(-1);
+    EXPECT_LT(C().seEditCost->value(), cost);
+    EXPECT_TRUE(ss.EditDemandChanged);
+    {
+        const QSignalBlocker block(*sale.sgSaleDemands);
+        sale.SelectedDemandId = 7001;
+    }
+    Fake.ClearCalls();
+    C().btnOKEditDemandClick();
+    ASSERT_EQ(Calls("EditNewEngRootDemand"), 1);
+    const QString rq = LastRequest("EditNewEngRootDemand");
+    EXPECT_EQ(Item(rq, "ID_DEMAND"), "7001");
+    EXPECT_EQ(Item(rq, "LOT_VALUE"), "850");
+    EXPECT_EQ(Item(rq, "ID_NAPRAV"), "1");
+    EXPECT_EQ(Section->Data().Corrections.size(), 1);
+    EXPECT_FALSE(ss.EditDemandChanged);
+    EXPECT_GE(Calls("GetSaleDemands"), 1);
+    EXPECT_GE(Calls("GetRootDemandInfo"), 1);   // the panel filled again from the exchange
+
+    // A demand the page no longer shows: "repeat".
+    C().lblEditDemand->setText("7002");
+    C().sgRootEdit->SetCells(7, 1, "1.00");
+    C().sgRootEdit->SetCells(8, 1, "1.00");
+    Fake.ClearCalls();
+    C().btnOKEditDemandClick();
+    EXPECT_EQ(Boxes.Last().Text, "Повторите, пожалуйста, корректировку заявки!");
+    EXPECT_EQ(Calls("EditNewEngRootDemand"), 0);
+
+    // The close button toggles the panel and drops the changes.
+    ss.EditDemandChanged = true;
+    emit C().btnCancelEditDemand->clicked();
+    EXPECT_FALSE(sale.SidePanels.IsOpen(C().sbPanelEditDemand));
+    EXPECT_FALSE(ss.EditDemandChanged);
+}
+
 TEST_F(CorrectionTest, Screenshot)
 {
     const QString dir = qEnvironmentVariable("VG_SCREENSHOT_DIR");
