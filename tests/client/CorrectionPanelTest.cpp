@@ -451,6 +451,13 @@ TEST_F(CorrectionTest, Screenshot)
     UserSelect(*A().sgPer3CrossDemands, 3);
     QApplication::processEvents();
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("own-demands-counter.png")));
+    Main->Session.CurPeriodType = 1;
+    Main->SetViewByRolePeriod(5, 1, true);
+    Main->pageControl->setCurrentIndex(0);
+    Main->SaleDemands->GetSaleDemands(true);
+    emit Main->SaleDemands->btnEditDemand->clicked();
+    QApplication::processEvents();
+    ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-correction.png")));
 }
 
 } // namespace
