@@ -4,6 +4,7 @@
 #include "client/SessionContext.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainWidgets.h"
 #include "platform/MessageBox.h"
 #include "client/ViewByRolePeriod.h"
 #include "platform/Colors.h"
@@ -35,26 +36,13 @@ namespace {
 
 using namespace SaleDemands;
 
-QString Css(quint32 bgr)
-{
-    return BGRToColor(bgr).name();
-}
+using MainWidgets::Css;
+using MainWidgets::NewLabel;
 
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
+// The area's buttons are all grey and show focus.
 TPanelButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
 {
-    auto* b = new TPanelButton(caption, TPanelButton::THighlight::Grey, parent);
-    b->setObjectName(name);
-    b->SetFocusStyles(true);
-    b->setMinimumHeight(26);
-    return b;
+    return MainWidgets::NewButton(name, caption, TPanelButton::THighlight::Grey, parent, true);
 }
 
 QComboBox* NewCombo(const QString& name, QWidget* parent)
