@@ -1,6 +1,7 @@
 #include "client/UMainDeals.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/PagingControls.h"
 #include "client/UDealsList.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
@@ -385,10 +386,7 @@ int TDealsArea::SortKey() const
 
 void TDealsArea::ShowPaging()
 {
-    rpPanCurDeal->setText(DealPaging.Caption());
-    rpPanNumDeal->setText(DealPaging.Total());
-    btnPreviousDeal->setVisible(DealPaging.PreviousVisible());
-    btnNextDeal->setVisible(DealPaging.NextVisible());
+    ::ShowPaging(DealPaging, {rpPanCurDeal, rpPanNumDeal, btnPreviousDeal, btnNextDeal});
 }
 
 void TDealsArea::ShowTotals(const DealsPage::TTotals& totals)

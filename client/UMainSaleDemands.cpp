@@ -1,6 +1,7 @@
 #include "client/UMainSaleDemands.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/PagingControls.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
@@ -419,10 +420,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
 
 void TSaleDemandsArea::ShowPaging()
 {
-    rpPanCurDemand->setText(FPaging.Caption());
-    rpPanNumDemand->setText(FPaging.Total());
-    btnPreviousLot->setVisible(FPaging.PreviousVisible());
-    btnNextLot->setVisible(FPaging.NextVisible());
+    ::ShowPaging(FPaging, {rpPanCurDemand, rpPanNumDemand, btnPreviousLot, btnNextLot});
 }
 
 void TSaleDemandsArea::ShowFirstSalePage()
