@@ -27,6 +27,7 @@ class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
+class TBuyPanel;
 class TFCompareDemands;
 class TDealsArea;
 class TSaleDemandsArea;
@@ -84,6 +85,8 @@ public:
     TDealsArea* DealsArea;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    // The buy panel beside it.
+    TBuyPanel* BuyPanel;
     // The traders tab.
     TTradersArea* Traders;
 
