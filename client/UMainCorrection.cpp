@@ -6,6 +6,7 @@
 #include "client/ENGL_SERVIntf.h"
 #include "client/PriceStep.h"
 #include "client/UMain.h"
+#include "client/UMainWidgets.h"
 #include "client/UMainGoods.h"
 #include "client/UPaymentConditions.h"
 #include "platform/ButtonEdit.h"
@@ -28,23 +29,13 @@
 
 namespace {
 
+using MainWidgets::Css;
+using MainWidgets::NewLabel;
+
 const QString Caption = QStringLiteral("Varnelgrove");
 constexpr int FieldLeft = 155;
 constexpr int ValueOffset = 22;
 constexpr int RowStep = 20;
-
-QString Css(quint32 bgr)
-{
-    return BGRToColor(bgr).name();
-}
-
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 QLabel* AddCaption(QWidget* column, const QString& name, const QString& caption, int y)
 {

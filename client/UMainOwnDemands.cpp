@@ -1,8 +1,10 @@
 #include "client/UMainOwnDemands.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/PagingControls.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
+#include "client/UMainWidgets.h"
 #include "client/UMainGoods.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
@@ -30,30 +32,16 @@ static void InitOwnMarkPictures()
 
 namespace {
 
+using MainWidgets::Css;
+using MainWidgets::NewLabel;
+
 using namespace OwnDemands;
 
 const QString Caption = QStringLiteral("Varnelgrove");
 
-QString Css(quint32 bgr)
-{
-    return BGRToColor(bgr).name();
-}
-
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 TPanelButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
 {
-    auto* b = new TPanelButton(caption, TPanelButton::THighlight::Grey, parent);
-    b->setObjectName(name);
-    b->SetFocusStyles(true);
-    b->setMinimumHeight(26);
-    return b;
+    return MainWidgets::NewButton(name, caption, TPanelButton::THighlight::Grey, parent, true);
 }
 
 QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
@@ -482,10 +470,7 @@ bool TOwnDemandsArea::eventFilter(QObject* watched, QEvent* event)
 
 void TOwnDemandsArea::ShowPaging()
 {
-    rpPanCurSelfDemand->setText(FPaging.Caption());
-    rpPanNumSelfDemand->setText(FPaging.Total());
-    btnPreviousSelfLot->setVisible(FPaging.PreviousVisible());
-    btnNextSelfLot->setVisible(FPaging.NextVisible());
+    ::ShowPaging(FPaging, {rpPanCurSelfDemand, rpPanNumSelfDemand, btnPreviousSelfLot, btnNextSelfLot});
 }
 
 void TOwnDemandsArea::WriteBlankRow(TStringGrid& grid, int row)

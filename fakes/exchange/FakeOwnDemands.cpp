@@ -1,6 +1,7 @@
 // Counter demands, observed marks, corrections and withdrawals of the fake section.
 #include "fakes/exchange/FakeOwnDemands.h"
 
+#include "fakes/exchange/FakeRequest.h"
 #include "fakes/exchange/FakeSection.h"
 
 #include <algorithm>
@@ -9,24 +10,16 @@ namespace fake {
 
 namespace {
 
-QMap<QString, QString> Items(const QString& request)
-{
-    QMap<QString, QString> items;
-    QString text = request;
-    text.replace(u'#', QChar(0x7F));
-    for (const QString& item : text.split(QChar(0x7F), Qt::SkipEmptyParts)) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (eq > 0 && !items.contains(item.left(eq).toUpper()))
-            items.insert(item.left(eq).toUpper(), item.mid(eq + 1));
-    }
-    return items;
-}
+// The request's items, read as the exchange reads them.
+struct TItems {
+    const QString& Request;
+    QString value(const QString& name) const { return RequestItem(Request, name); }
+    bool contains(const QString& name) const { return !RequestItem(Request, name).isEmpty(); }
+};
 
-int Int(const QMap<QString, QString>& items, const QString& name, int def)
+int Int(const TItems& items, const QString& name, int def)
 {
-    bool ok = false;
-    const int v = items.value(name).trimmed().toInt(&ok);
-    return ok ? v : def;
+    return RequestItemInt(items.Request, name, def);
 }
 
 TFakeLot* FindLot(TFakeSectionData& d, int demandId)
@@ -40,7 +33,7 @@ TScriptedReply Refused(const QString& text, int code = 1)
     return TScriptedReply::Result(false, text, code);
 }
 
-TScriptedReply CounterList(TFakeSectionData& d, const QMap<QString, QString>& rq, const QString& login)
+TScriptedReply CounterList(TFakeSectionData& d, const TItems& rq, const QString& login)
 {
     const int id = Int(rq, "ID_DEMAND", -1);
     QList<const TFakeCounterDemand*> found;
@@ -77,7 +70,7 @@ void AddGoods(TFakeRecord& r, const QList<TFakeGood>& goods)
     }
 }
 
-TScriptedReply CounterDetail(TFakeSectionData& d, const QMap<QString, QString>& rq)
+TScriptedReply CounterDetail(TFakeSectionData& d, const TItems& rq)
 {
     const int id = Int(rq, "ID_DEMAND", -1);
     const auto c = std::find_if(d.CounterDemands.begin(), d.CounterDemands.end(),
@@ -106,7 +99,7 @@ TScriptedReply CounterDetail(TFakeSectionData& d, const QMap<QString, QString>& 
     return TScriptedReply::Result(true, {}, 0, RecordsText({r}));
 }
 
-TScriptedReply SetObserved(TFakeSectionData& d, const QMap<QString, QString>& rq, const QString& login)
+TScriptedReply SetObserved(TFakeSectionData& d, const TItems& rq, const QString& login)
 {
     TFakeLot* lot = FindLot(d, Int(rq, "ID_DEMAND", -1));
     if (!lot)
@@ -121,7 +114,7 @@ TScriptedReply SetObserved(TFakeSectionData& d, const QMap<QString, QString>& rq
     return TScriptedReply::Result(true, sign == 1 ? "Заявка добавлена в наблюдаемые" : "Заявка убрана из наблюдаемых");
 }
 
-TScriptedReply Correct(TFakeSectionData& d, const TCall& call, const QMap<QString, QString>& rq, const QString& login)
+TScriptedReply Correct(TFakeSectionData& d, const TCall& call, const TItems& rq, const QString& login)
 {
     TFakeLot* lot = FindLot(d, Int(rq, "ID_DEMAND", -1));
     if (!lot)
@@ -143,7 +136,7 @@ TScriptedReply Correct(TFakeSectionData& d, const TCall& call, const QMap<QStrin
     return TScriptedReply::Result(true, "Заявка скорректирована");
 }
 
-TScriptedReply Withdraw(TFakeSectionData& d, const QMap<QString, QString>& rq, const QString& login)
+TScriptedReply Withdraw(TFakeSectionData& d, const TItems& rq, const QString& login)
 {
     TFakeLot* lot = FindLot(d, Int(rq, "ID_DEMAND", -1));
     if (!lot)
@@ -165,7 +158,7 @@ const QStringList& OwnDemandOperations()
 
 TScriptedReply OwnDemandsAnswer(TFakeSectionData& d, const TCall& call, const QString& login)
 {
-    const QMap<QString, QString> rq = Items(call.Request);
+    const TItems rq{call.Request};
     if (!d.FindSession(Int(rq, "ID_SESSION", -1)))
         return Refused("Торговая сессия не найдена", 5);
     const QString& op = call.Operation;

@@ -2,17 +2,11 @@
 // the own demands, the counter-demand pane opens, a counter demand is taken into the
 // correction panel and sent; the exchange records the correction and the reloaded list marks
 // the demand corrected.
-#include "client/UMain.h"
+#include "WindowHarness.h"
+
 #include "client/UMainCorrection.h"
 #include "client/UMainOwnDemands.h"
-#include "client/UMainStaff.h"
 #include "client/UMisc.h"
-#include "client/UModule.h"
-#include "components/krxPathLoader.h"
-#include "fakes/exchange/FakeExchange.h"
-#include "fakes/exchange/FakeSection.h"
-#include "fakes/exchange/FakeUsers.h"
-#include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
 #include "platform/StringGrid.h"
 
@@ -21,38 +15,24 @@
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class CounterAnswerTest : public ::testing::Test {
+class CounterAnswerTest : public e2e::TSignedInWindowTest {
 protected:
-    fake::TFakeExchange Fake;
-    std::shared_ptr<fake::TFakeUsers> Users = std::make_shared<fake::TFakeUsers>();
-    std::shared_ptr<fake::TFakeSection> Section;
-    std::unique_ptr<TClientDataModule> Module;
-    TMessageBoxAnswerer Boxes;
-
     void SetUp() override
     {
-        Fake.Start();
-        fake::InstallLoginHandlers(Fake, Users);
-        Section = fake::TFakeSection::Install(Fake);
-        Section->SetUsers(Users);
         // The third period runs.
-        Section->Edit([](fake::TFakeSectionData& d) {
+        StartSection([](fake::TFakeSectionData& d) {
             d.PeriodState.PeriodId = 3;
             d.PeriodState.Type = 3;
             d.PeriodState.State = 3;
         });
-        Module = std::make_unique<TClientDataModule>();
-        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
+        ConnectModule();
         ResetMiscListsForTest();
     }
     void TearDown() override
     {
-        Module.reset();
-        Fake.Stop();
+        e2e::TSignedInWindowTest::TearDown();
         ResetMiscListsForTest();
     }
     static void ClickRow(TStringGrid& grid, int row)
@@ -66,27 +46,12 @@ protected:
 
 TEST_F(CounterAnswerTest, BuyerAnswersACounterDemandAndTheListShowsTheCorrection)
 {
-    TFMain main;
+    const std::unique_ptr<TFMain> window = SignedInWindow("trader6", QSize(1400, 820), true);
+    TFMain& main = *window;
     for (QTimer* t : main.findChildren<QTimer*>())
         t->stop();
-    const fake::TFakeSession s = Users->SignIn("trader6");
-    main.Session.AccountKey = s.SessionKey;
-    main.Session.UserRole = s.Role;
-    main.Session.SectionId = 2;
-    main.Session.SessionId = 17;
-    main.Session.SessionStage = 15;
-    main.Session.StartupStep = 2;
-    main.FormCreate();
-    ASSERT_TRUE(main.GetCurrencyList());
     ASSERT_TRUE(main.InitializeComponents());
     main.GetBuyerClients();
-    main.GetClientBranches();
-    main.GetPeriods();
-    main.GetCurPeriodState();
-    main.GetSalerBuyer();
-    main.SetViewByRolePeriod(main.Session.UserRole, main.Session.CurPeriodType, true);
-    main.resize(1400, 820);
-    main.show();
     main.pageControl->setCurrentWidget(main.tsDemands3);
     for (QTimer* t : main.findChildren<QTimer*>())
         t->stop();
