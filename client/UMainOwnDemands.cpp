@@ -684,7 +684,7 @@ void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int 
             CrossDemandRows.Resize(int(rows.size()));
             CrossDemandRows.Reset(1);
         }
-        grid.SetRowCount(int(rows.size()) + 1);
+        grid.SetRowCount(Paging::PageRowCount(int(rows.size())));
         if (rows.isEmpty())
             WriteBlankRow(grid, 1);
         for (int i = 0; i < rows.size(); ++i) {

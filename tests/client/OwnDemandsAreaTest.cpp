@@ -207,6 +207,17 @@ TEST_F(OwnDemandsTest, QueueMarksTheCallersOwnCounterDemandsThatNameADemand)
     A().FCrossDemandDrawing = true;
     A().sgCrossDemandsSelectCell(TOwnDemandsArea::TSender::Grid, 1, 1);
     EXPECT_EQ(Calls("GetCrossRootDemandInfo"), 0);
+
+    // A success without records leaves the blank row too.
+    A().GetCrossDemandsList(7001);
+    Fake.ScriptNext(fake::TService::Trading, "GetBuyDemands", fake::TScriptedReply::Result(true, {}, 0, {}, 0, 0));
+    EXPECT_FALSE(A().GetPer3CrossDemandsList(7001));
+    Fake.ScriptNext(fake::TService::Trading, "GetBuyDemands", fake::TScriptedReply::Result(true, {}, 0, {}, 3, 5));
+    A().GetCrossDemandsList(7001);
+    EXPECT_EQ(Q().RowCount(), 2);
+    EXPECT_EQ(A().CrossDemandRows[1].iDemand, -1);
+    EXPECT_EQ(P3().RowCount(), 2);
+    EXPECT_EQ(P3().Objects(0, 1), -1);
 }
 
 TEST_F(OwnDemandsTest, ObservedSwitchSendsTheSignOfTheRowAndReloads)
