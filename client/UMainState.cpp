@@ -591,7 +591,8 @@ void TFMain::pageControlChange(int index)
     if (index == 5) {
         const int tab = pageControl->indexOf(tsMessages);
         pageControl->setTabText(tab, QStringLiteral("Сообщения"));
-        pageControl->tabBar()->setTabTextColor(tab, BGRToColor(0xC0C0C0));
+        // Back to the look of the other tabs: a silver caption on these dark tabs reads as disabled.
+        pageControl->tabBar()->setTabTextColor(tab, Qt::white);
     }
     if (pageControl->widget(index) == tsDemands3 && Hooks.Demands3Shown)
         Hooks.Demands3Shown();

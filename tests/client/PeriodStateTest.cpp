@@ -194,7 +194,9 @@ TEST_F(PeriodStateTest, NewMessagesMarkTheTab)
     EXPECT_EQ(Main->pageControl->tabBar()->tabTextColor(tab), QColor(255, 0, 0));
     Main->pageControl->setCurrentIndex(tab);
     EXPECT_EQ(Main->pageControl->tabText(tab), "Сообщения");
-    EXPECT_EQ(Main->pageControl->tabBar()->tabTextColor(tab), QColor(0xC0, 0xC0, 0xC0));
+    // Once read, the tab looks like the others again, not greyed as if disabled.
+    EXPECT_EQ(Main->pageControl->tabBar()->tabTextColor(tab),
+              Main->pageControl->tabBar()->tabTextColor(Main->pageControl->indexOf(Main->tsDeposit)));
 }
 
 TEST_F(PeriodStateTest, EditSignGoesToTheTradersHook)
