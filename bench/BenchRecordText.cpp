@@ -1,10 +1,15 @@
 // Record text of the trading service: reading a page of 60 sale demands as it arrives (inside
-// its SOAP reply) and building the requests the client sends most.
+// its SOAP reply), beside the reading of before, and building the requests the client sends
+// most.
+#include "bench/LegacyReading.h"
 #include "client/ENGL_SERVIntf.h"
 #include "client/ENGL_SERVRecords.h"
+#include "platform/Exception.h"
 #include "soap/SoapCodec.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -57,12 +62,13 @@ QByteArray SaleDemandsReply(int records)
 }
 
 // What the list takes from each record.
+template <typename TRecords>
 qint64 ReadPage(const QString& response, int findCount)
 {
-    const TResponseText records(response);
+    const TRecords records(response);
     qint64 sink = 0;
     for (int i = 0; i < findCount; ++i) {
-        const TRecordFields& f = records[i];
+        const auto& f = records[i];
         sink += f.IntField(u"ID_DEMAND", -1);
         for (const char16_t* flag : {u"SELF_DEMAND", u"BUYING", u"BUY_SELF", u"ALTER_DEMAND", u"OBSERVED_DEMAND",
                                      u"BUY_COUNT", u"PR_CORRECT"})
@@ -77,6 +83,7 @@ qint64 ReadPage(const QString& response, int findCount)
     return sink;
 }
 
+// The whole page as the list reads it: the SOAP reply, then its record text.
 void BM_ReadSaleDemandPage(benchmark::State& state)
 {
     const QByteArray body = SaleDemandsReply(60);
@@ -84,21 +91,100 @@ void BM_ReadSaleDemandPage(benchmark::State& state)
         const soap::TSoapMessage reply = soap::ReadReply(body);
         const QString response = reply.Part("Response")->AsString();
         const int findCount = int(reply.Part("FindCount")->AsInt());
-        benchmark::DoNotOptimize(ReadPage(response, findCount));
+        benchmark::DoNotOptimize(ReadPage<TResponseText>(response, findCount));
     }
     state.counters["reply_bytes"] = double(body.size());
 }
 BENCHMARK(BM_ReadSaleDemandPage)->Unit(benchmark::kMicrosecond);
 
-// The record text alone, without the SOAP reply around it.
+// The same with the reading of before (QXmlStreamReader, records searched linearly).
+void BM_ReadSaleDemandPageBefore(benchmark::State& state)
+{
+    const QByteArray body = SaleDemandsReply(60);
+    for (auto _ : state) {
+        const legacy::TReply reply = legacy::ReadReply(body);
+        QString response;
+        int findCount = 0;
+        for (const auto& [name, text] : reply.Parts) {
+            if (name == u"Response")
+                response = text;
+            else if (name == u"FindCount")
+                findCount = text.trimmed().toInt();
+        }
+        benchmark::DoNotOptimize(ReadPage<legacy::TLegacyResponseText>(response, findCount));
+    }
+}
+BENCHMARK(BM_ReadSaleDemandPageBefore)->Unit(benchmark::kMicrosecond);
+
+// A bare QXmlStreamReader pass over the same bytes: the floor of any reader built on it.
+void BM_QXmlStreamReaderPass(benchmark::State& state)
+{
+    const QByteArray body = SaleDemandsReply(60);
+    for (auto _ : state) {
+        QXmlStreamReader r(body);
+        qint64 tokens = 0;
+        while (!r.atEnd()) {
+            r.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+}
+BENCHMARK(BM_QXmlStreamReaderPass)->Unit(benchmark::kMicrosecond);
+
+// The SOAP reply alone, now and before.
+void BM_ReadSaleDemandReply(benchmark::State& state)
+{
+    const QByteArray body = SaleDemandsReply(60);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(soap::ReadReply(body).Parts.size());
+}
+BENCHMARK(BM_ReadSaleDemandReply)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSaleDemandReplyBefore(benchmark::State& state)
+{
+    const QByteArray body = SaleDemandsReply(60);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(legacy::ReadReply(body).Parts.size());
+}
+BENCHMARK(BM_ReadSaleDemandReplyBefore)->Unit(benchmark::kMicrosecond);
+
+// The record text alone, now and before.
 void BM_ReadSaleDemandRecords(benchmark::State& state)
 {
-    const soap::TSoapMessage reply = soap::ReadReply(SaleDemandsReply(60));
-    const QString response = reply.Part("Response")->AsString();
+    const QString response = soap::ReadReply(SaleDemandsReply(60)).Part("Response")->AsString();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadPage(response, 60));
+        benchmark::DoNotOptimize(ReadPage<TResponseText>(response, 60));
+    state.counters["chars"] = double(response.size());
 }
 BENCHMARK(BM_ReadSaleDemandRecords)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSaleDemandRecordsBefore(benchmark::State& state)
+{
+    const QString response = soap::ReadReply(SaleDemandsReply(60)).Part("Response")->AsString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPage<legacy::TLegacyResponseText>(response, 60));
+}
+BENCHMARK(BM_ReadSaleDemandRecordsBefore)->Unit(benchmark::kMicrosecond);
+
+// A hostile reply: one start tag with 200 000 attributes (about 2.4 MB), read or refused.
+void BM_ReadReplyWithManyAttributes(benchmark::State& state)
+{
+    QByteArray attributes;
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    const QByteArray body =
+        "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><m:R xmlns:m=\"urn:x\"><return" +
+        attributes + ">7</return></m:R></e:Body></e:Envelope>";
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(soap::ReadReply(body).Parts.size());
+        } catch (const Exception&) {
+        }
+    }
+    state.counters["reply_bytes"] = double(body.size());
+}
+BENCHMARK(BM_ReadReplyWithManyAttributes)->Unit(benchmark::kMillisecond);
 
 // The list's request with two filters set.
 void BM_BuildSaleDemandsRequest(benchmark::State& state)
@@ -141,6 +227,7 @@ void BM_BuildBuyDemandRequest(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildBuyDemandRequest)->Unit(benchmark::kMicrosecond);
+
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The string grid under a list reload: a 60-row page of sale-demand texts written into the
 // grid with its rows measured wrapped, against the same page put into a plain QTableWidget
 // with resizeRowsToContents(); and a reload that changes nothing.
+#include "BenchApp.h"
 #include "platform/StringGrid.h"
 
 #include <QApplication>
@@ -22,14 +23,7 @@ using TPage = std::vector<std::array<QString, Cols>>;
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "vg_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Kept for the whole run: the widgets of every benchmark live on it.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return BenchApplication();
 }
 
 const std::array<QString, Cols> Titles = {

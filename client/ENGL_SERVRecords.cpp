@@ -3,6 +3,11 @@
 #include "platform/Formats.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using RecordText::ItemSeparator;
 using RecordText::RecordEnd;
@@ -86,18 +91,24 @@ QString TRequestText::Text(TRequestEnd end) const
 
 // ---------------------------------------------------------------- TRecordFields
 
-void TRecordFields::AddItem(qsizetype start, qsizetype eq, qsizetype end)
-{
-    // An item without "=" has no name and cannot be read.
-    if (eq >= 0)
-        FItems.append(TItem{start, eq - start, eq + 1, end - eq - 1});
-}
-
 namespace {
 
 // Names are ASCII in practice: compare those directly, anything else the Unicode way.
 bool SameName(QStringView a, QStringView b)
 {
+    // The usual case first: the name spelled as the service writes it, four units at a time.
+    const char16_t* x4 = a.utf16();
+    const char16_t* y4 = b.utf16();
+    qsizetype left = a.size();
+    for (; left >= 4; left -= 4, x4 += 4, y4 += 4) {
+        quint64 x, y;
+        memcpy(&x, x4, sizeof x);
+        memcpy(&y, y4, sizeof y);
+        if (x != y)
+            break;
+    }
+    if (left < 4 && std::equal(x4, x4 + left, y4))
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)
@@ -112,6 +123,80 @@ bool SameName(QStringView a, QStringView b)
             return false;
     }
     return true;
+}
+
+// One character as SameName sees it: names equal to SameName give equal keys. Surrogates
+// count as one value, since the Unicode comparison folds whole code points.
+inline char16_t KeyChar(char16_t c)
+{
+    if (c >= 0x80) [[unlikely]]
+        c = QChar::isSurrogate(c) ? char16_t(0) : char16_t(QChar::toCaseFolded(char32_t(c)));
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+// From the length and three characters: cheap, and names of one response rarely share it.
+inline quint32 NameKey(const char16_t* name, qsizetype length)
+{
+    if (length == 0)
+        return 0x9E3779B9u;
+    const quint32 a = KeyChar(name[0]), b = KeyChar(name[length / 2]), c = KeyChar(name[length - 1]);
+    quint32 h = quint32(length) * 0x9E3779B1u ^ (a << 16 | c);
+    h ^= b * 0x85EBCA6Bu;
+    h ^= h >> 15;
+    return h * 0x2C1B3C6Du;
+}
+
+constexpr char16_t Sep = RecordText::ItemSeparator.unicode(), End = RecordText::RecordEnd.unicode();
+
+inline bool IsSeparator(char16_t c)
+{
+    return (c == Sep) | (c == End) | (c == u'=');
+}
+
+// For each mask of eight characters, the positions of its set bits in order, and how many.
+struct TLanes {
+    qint32 Position[256][8];
+    qint32 Count[256];
+    constexpr TLanes() : Position{}, Count{}
+    {
+        for (int m = 0; m < 256; ++m) {
+            int k = 0;
+            for (int j = 0; j < 8; ++j)
+                if (m & (1 << j))
+                    Position[m][k++] = j;
+            Count[m] = k;
+        }
+    }
+};
+constexpr TLanes Lanes;
+
+// The positions (from 0) of the separators ("=", U+007F, "#") among the first count
+// characters of q, written to out (room for count + 8); returns how many. Without branches
+// on the text, eight characters at a time where SSE2 is there: the separators come every
+// few characters at no predictable place, so a branch per separator would mostly guess
+// wrong.
+inline int SeparatorPositions(const char16_t* q, int count, qint32* out)
+{
+    int k = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i sep = _mm_set1_epi16(short(Sep)), end = _mm_set1_epi16(short(End)), equals = _mm_set1_epi16('=');
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, sep), _mm_cmpeq_epi16(v, end)),
+                                         _mm_cmpeq_epi16(v, equals));
+        const int mask = _mm_movemask_epi8(_mm_packs_epi16(hit, _mm_setzero_si128()));
+        const __m128i base = _mm_set1_epi32(i);
+        const __m128i* lanes = reinterpret_cast<const __m128i*>(Lanes.Position[mask]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_add_epi32(base, _mm_loadu_si128(lanes)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), _mm_add_epi32(base, _mm_loadu_si128(lanes + 1)));
+        k += Lanes.Count[mask];
+    }
+#endif
+    for (; i < count; ++i) {
+        out[k] = i;
+        k += IsSeparator(q[i]);
+    }
+    return k;
 }
 
 // Plain decimal integers without blanks are read here; every other form by StrToIntDef.
@@ -134,19 +219,135 @@ bool PlainInt(QStringView v, int& result)
 
 } // namespace
 
+void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFields>& records)
+{
+    QExplicitlySharedDataPointer<TShared> shared(new TShared);
+    shared->Text = text;
+    std::vector<TItem>& items = shared->Items;
+    std::vector<std::pair<qsizetype, qsizetype>> bounds;   // first item, item count
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    items.reserve(size_t(n / 16 + 1));
+
+    qsizetype itemStart = 0, eq = -1, recordStart = 0, recordFirstItem = 0;
+    auto endItem = [&](qsizetype end) {
+        // An item without "=" has no name and cannot be read.
+        if (eq >= 0) {
+            const qsizetype nameLength = eq - itemStart;
+            items.push_back(TItem{itemStart, eq + 1, end - eq - 1, qint32(std::min<qsizetype>(nameLength, INT32_MAX)),
+                                  NameKey(p + itemStart, nameLength), false});
+        }
+        itemStart = end + 1;
+        eq = -1;
+    };
+    // The text a chunk at a time: first where its separators are, then what they do.
+    constexpr int Chunk = 512;
+    qint32 at[Chunk + 8];
+    for (qsizetype base = 0; base < n; base += Chunk) {
+        const int count = SeparatorPositions(p + base, int(std::min<qsizetype>(Chunk, n - base)), at);
+        for (int k = 0; k < count; ++k) {
+            const qsizetype i = base + at[k];
+            const char16_t c = p[i];
+            if (c == u'=') {
+                if (eq < 0)
+                    eq = i;
+            } else {
+                endItem(i);
+                if (c == End && !single) {
+                    bounds.emplace_back(recordFirstItem, qsizetype(items.size()) - recordFirstItem);
+                    recordFirstItem = qsizetype(items.size());
+                    recordStart = i + 1;
+                }
+            }
+        }
+    }
+    endItem(n);
+    // A record is kept whatever ends it, "#", U+007F or the end of the text; only an empty
+    // piece after the last "#" is no record.
+    if (single || recordStart < n)
+        bounds.emplace_back(recordFirstItem, qsizetype(items.size()) - recordFirstItem);
+
+    // Each record's table: a power of two at least twice its item count.
+    std::vector<quint32>& index = shared->Index;
+    std::vector<std::pair<qsizetype, qsizetype>> tables;
+    tables.reserve(bounds.size());
+    index.reserve(size_t(4 * items.size() + 4 * bounds.size()));
+    for (const auto& [first, count] : bounds) {
+        qsizetype size = 0;
+        if (count > 0) {
+            size = 4;
+            while (size < 2 * count)
+                size *= 2;
+        }
+        tables.emplace_back(qsizetype(index.size()), size);
+        index.resize(index.size() + size_t(size), 0);
+        quint32* table = index.data() + tables.back().first;
+        for (qsizetype k = first; k < first + count; ++k) {
+            TItem& item = items[size_t(k)];
+            const QStringView name(p + item.NameStart, item.NameLength);
+            for (qsizetype slot = item.Key & (size - 1);; slot = (slot + 1) & (size - 1)) {
+                if (table[slot] == 0) {
+                    table[slot] = quint32(k - first + 1);
+                    items[size_t(k)].First = true;
+                    break;
+                }
+                const TItem& other = items[size_t(first + table[slot] - 1)];
+                if (other.Key == item.Key && other.NameLength == item.NameLength &&
+                    SameName(QStringView(p + other.NameStart, other.NameLength), name))
+                    break;   // the first item of a name wins
+            }
+        }
+    }
+
+    records.reserve(records.size() + bounds.size());
+    for (size_t r = 0; r < bounds.size(); ++r) {
+        TRecordFields f;
+        f.FShared = shared;
+        f.FFirst = bounds[r].first;
+        f.FCount = bounds[r].second;
+        f.FIndexFirst = tables[r].first;
+        f.FIndexMask = tables[r].second - 1;
+        records.push_back(std::move(f));
+    }
+}
+
 const TRecordFields::TItem* TRecordFields::Find(QStringView name) const
 {
-    const QStringView text(FText);
-    for (const TItem& item : FItems)
-        if (item.NameLength == name.size() && SameName(text.mid(item.NameStart, item.NameLength), name))
-            return &item;
+    if (FCount == 0)
+        return nullptr;
+    const TItem* items = FShared->Items.data() + FFirst;
+    const char16_t* text = reinterpret_cast<const char16_t*>(FShared->Text.constData());
+    auto found = [&](qsizetype k) {
+        FNext.store(qint32(k + 1 < FCount ? k + 1 : 0), std::memory_order_relaxed);
+        return &items[k];
+    };
+    // Callers mostly read the fields in the order the service writes them: try the item
+    // after the last one found before the index.
+    const qsizetype next = FNext.load(std::memory_order_relaxed);
+    const TItem& guess = items[next];
+    if (guess.First && guess.NameLength == name.size() &&
+        SameName(QStringView(text + guess.NameStart, guess.NameLength), name))
+        return found(next);
+    const quint32 key = NameKey(name.utf16(), name.size());
+    const quint32* table = FShared->Index.data() + FIndexFirst;
+    for (qsizetype slot = key & FIndexMask; table[slot] != 0; slot = (slot + 1) & FIndexMask) {
+        const TItem& item = items[table[slot] - 1];
+        if (item.Key == key && item.NameLength == name.size() &&
+            SameName(QStringView(text + item.NameStart, item.NameLength), name))
+            return found(table[slot] - 1);
+    }
     return nullptr;
+}
+
+QStringView TRecordFields::Value(const TItem& item) const
+{
+    return QStringView(FShared->Text).mid(item.ValueStart, item.ValueLength);
 }
 
 QString TRecordFields::Field(QStringView name) const
 {
     const TItem* item = Find(name);
-    return item ? FText.mid(item->ValueStart, item->ValueLength) : QString();
+    return item ? Value(*item).toString() : QString();
 }
 
 bool TRecordFields::HasField(QStringView name) const
@@ -160,82 +361,39 @@ int TRecordFields::IntField(QStringView name, int def) const
     if (!item)
         return def;
     int v = 0;
-    if (PlainInt(QStringView(FText).mid(item->ValueStart, item->ValueLength), v))
+    if (PlainInt(Value(*item), v))
         return v;
-    return StrToIntDef(FText.mid(item->ValueStart, item->ValueLength), def);
+    return StrToIntDef(Value(*item).toString(), def);
 }
 
 double TRecordFields::FloatField(QStringView name, double def) const
 {
     const TItem* item = Find(name);
-    return item ? StrToFloatDef(FText.mid(item->ValueStart, item->ValueLength), def) : def;
+    return item ? StrToFloatDef(Value(*item), def) : def;
 }
 
 QString TRecordFields::TimeField(QStringView name) const
 {
-    return Field(name).trimmed().right(8);
+    const TItem* item = Find(name);
+    return item ? Value(*item).trimmed().right(8).toString() : QString();
 }
 
 // ---------------------------------------------------------------- TResponseText
 
 TResponseText::TResponseText(const QString& response)
 {
-    const char16_t* p = reinterpret_cast<const char16_t*>(response.constData());
-    const qsizetype n = response.size();
-    TRecordFields current;
-    current.FText = response;
-    qsizetype itemStart = 0, eq = -1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c == u'=') {
-            if (eq < 0)
-                eq = i;
-        } else if (c == ItemSeparator) {
-            current.AddItem(itemStart, eq, i);
-            itemStart = i + 1;
-            eq = -1;
-        } else if (c == RecordEnd) {
-            current.AddItem(itemStart, eq, i);
-            const qsizetype items = current.FItems.size();
-            FRecords.append(std::move(current));
-            current = TRecordFields();
-            current.FText = response;
-            current.FItems.reserve(items);   // records of one response are alike
-            itemStart = i + 1;
-            eq = -1;
-        }
-    }
-    // Text after the last "#" is one more record unless it is empty.
-    if (itemStart < n) {
-        current.AddItem(itemStart, eq, n);
-        FRecords.append(std::move(current));
-    }
+    TRecordFields::Read(response, false, FRecords);
 }
 
 const TRecordFields& TResponseText::Record(int index) const
 {
     static const TRecordFields empty;
-    return index >= 0 && index < FRecords.size() ? FRecords.at(index) : empty;
+    return index >= 0 && index < int(FRecords.size()) ? FRecords[size_t(index)] : empty;
 }
 
 TRecordFields TResponseText::ReadSingle(const QString& response)
 {
-    TRecordFields fields;
-    fields.FText = response;
-    const char16_t* p = reinterpret_cast<const char16_t*>(response.constData());
-    const qsizetype n = response.size();
-    qsizetype itemStart = 0, eq = -1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c == u'=') {
-            if (eq < 0)
-                eq = i;
-        } else if (c == ItemSeparator || c == RecordEnd) {
-            fields.AddItem(itemStart, eq, i);
-            itemStart = i + 1;
-            eq = -1;
-        }
-    }
-    fields.AddItem(itemStart, eq, n);
-    return fields;
+    std::vector<TRecordFields> records;
+    TRecordFields::Read(response, true, records);
+    return records.front();
 }

@@ -5,8 +5,12 @@
 #include "platform/DateTime.h"
 
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QStringView>
+
+#include <atomic>
+#include <vector>
 
 namespace RecordText {
 inline constexpr QChar ItemSeparator = QChar(0x7F);
@@ -52,10 +56,23 @@ private:
 
 // One record of a response (or a whole response read as one item list): fields are read
 // by name without regard to case, the first item of a name wins, a missing field reads as
-// empty. Values keep everything after the item's first "=".
+// empty. Values keep everything after the item's first "=". Items are views into the
+// response text, which the records of one response share; a QString is made only for a
+// field that is read as text.
 class TRecordFields {
 public:
     TRecordFields() = default;
+    TRecordFields(const TRecordFields& other) { *this = other; }
+    TRecordFields& operator=(const TRecordFields& other)
+    {
+        FShared = other.FShared;
+        FFirst = other.FFirst;
+        FCount = other.FCount;
+        FIndexFirst = other.FIndexFirst;
+        FIndexMask = other.FIndexMask;
+        FNext.store(other.FNext.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
 
     QString Field(QStringView name) const;
     bool HasField(QStringView name) const;
@@ -67,19 +84,37 @@ public:
     QString TimeField(QStringView name) const;
 
     // Number of items that carry a name.
-    int Count() const { return int(FItems.size()); }
-    bool IsEmpty() const { return FItems.isEmpty(); }
+    int Count() const { return int(FCount); }
+    bool IsEmpty() const { return FCount == 0; }
 
 private:
     friend class TResponseText;
     struct TItem {
-        qsizetype NameStart, NameLength, ValueStart, ValueLength;
+        qsizetype NameStart;
+        qsizetype ValueStart;
+        qsizetype ValueLength;
+        qint32 NameLength;
+        quint32 Key;   // of the case-folded name, for the index
+        bool First;    // no earlier item of the record has this name
+    };
+    struct TShared : QSharedData {
+        QString Text;
+        std::vector<TItem> Items;
+        // Per record an open-addressing table of item numbers + 1 (0 = free), holding
+        // the first item of each name.
+        std::vector<quint32> Index;
     };
     const TItem* Find(QStringView name) const;
-    void AddItem(qsizetype start, qsizetype eq, qsizetype end);
+    QStringView Value(const TItem& item) const;
+    // Splits text into items at U+007F (and at "#" too when single) and into records at
+    // "#" (one record when single), appending the records to records.
+    static void Read(const QString& text, bool single, std::vector<TRecordFields>& records);
 
-    QString FText;   // the whole response, shared by its records
-    QList<TItem> FItems;
+    QExplicitlySharedDataPointer<const TShared> FShared;
+    qsizetype FFirst = 0, FCount = 0;             // this record's items
+    qsizetype FIndexFirst = 0, FIndexMask = 0;    // this record's table
+    // Where the next lookup looks first; only a guess, so any thread may move it.
+    mutable std::atomic<qint32> FNext = 0;
 };
 
 // A response split into records at "#" and each record into items at U+007F. An empty
@@ -99,5 +134,5 @@ public:
     static TRecordFields ReadSingle(const QString& response);
 
 private:
-    QList<TRecordFields> FRecords;
+    std::vector<TRecordFields> FRecords;
 };

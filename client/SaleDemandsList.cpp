@@ -1,6 +1,5 @@
 #include "client/SaleDemandsList.h"
 
-#include "client/UMisc.h"
 #include "platform/Formats.h"
 
 #include <QTime>
@@ -174,6 +173,31 @@ TRowLook RowLook(const TSaleDemandRow& m, bool selected, TRowLook look)
     if (own && !selected)
         look.Brush = 0xEEEEEE;
     return look;
+}
+
+TPayConditionData PayConditionOf(const TRecordFields& r)
+{
+    TPayConditionData d;
+    d.DeliveryValue = -1;
+    d.Prepayment = r.IntField(u"PREPAYMENT_CUR", 0);
+    d.PrepaymentPeriod = r.IntField(u"PREPAYMENT_TERM_CUR", 0);
+    d.PrepaymentMoment = r.IntField(u"PREPAYMENT_MOMENT_CUR", 0);
+    d.PrepaymentDays = r.IntField(u"PREPAYMENT_DAY_CUR", -1);
+    d.Delay = r.IntField(u"DEFERRED_1_CUR", 0);
+    d.DelayPeriod = r.IntField(u"DEFERRED_TERM_1_CUR", 0);
+    d.DelayMoment = r.IntField(u"DEFERRED_MOMENT_CUR", 0);
+    d.DelayDays = r.IntField(u"DEFERRED_DAY_CUR", -1);
+    d.PayCondition = r.Field(u"USL_OPL");
+    return d;
+}
+
+QString DetailRequest(int sectionId, int sessionId, int demandId)
+{
+    return TRequestText()
+        .AddInt(QStringLiteral("ID_SECTION"), sectionId)
+        .AddInt(QStringLiteral("ID_SESSION"), sessionId)
+        .AddInt(QStringLiteral("ID_DEMAND"), demandId)
+        .Text(RequestEndOf(u"GetRootDemandInfo"));
 }
 
 int Percent(int width, int percent)

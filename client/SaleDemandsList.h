@@ -4,6 +4,7 @@
 // icons of a row, and the column widths. TSaleDemandsArea puts them on its widgets.
 #include "client/ENGL_SERVRecords.h"
 #include "client/Paging.h"
+#include "client/UMisc.h"
 
 #include <QList>
 #include <QString>
@@ -92,6 +93,11 @@ struct TRowLook {
 };
 // The font and brush of a data row, from the grid's colours for the cell (selected or not).
 TRowLook RowLook(const TSaleDemandRow& mark, bool selected, TRowLook grid);
+
+// The payment conditions of a demand's record, as the entry panels take them.
+TPayConditionData PayConditionOf(const TRecordFields& record);
+// The request of a demand's record.
+QString DetailRequest(int sectionId, int sessionId, int demandId);
 
 // Column widths for a grid of width w and client width clientWidth; lotWidth is the text
 // width of "234".

@@ -1,6 +1,8 @@
 #include "client/UMain.h"
 
+#include "client/UCompareDemands.h"
 #include "client/UDeposit.h"
+#include "client/UMainBuy.h"
 #include "client/UMainDeals.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
@@ -161,6 +163,8 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     tmCreateDeals = NewTimer(this, QStringLiteral("tmCreateDeals"), 3000, false);
     UpdateTimeDemandTimer = NewTimer(this, QStringLiteral("UpdateTimeDemandTimer"), 1000, true);
     TimerBtnBuyEnable = NewTimer(this, QStringLiteral("TimerBtnBuyEnable"), 1000, false, true);
+    BuyPanel = new TBuyPanel(*this, Session, SaleDemands->pnSidePanels);
+    SaleDemands->SidePanelsLayout->addWidget(BuyPanel->sbPanelBuyDemand);
 
     WireAreas();
 }
@@ -192,6 +196,7 @@ void TFMain::WireAreas()
     Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
     Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
     Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
+    SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
 
     // The view's share of the areas.
     Hooks.ApplyView = [this](const TViewState& view) {
@@ -203,6 +208,44 @@ void TFMain::WireAreas()
     Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
     Hooks.GetTradersList = [this] { Traders->GetTradersList(); };
     Hooks.ShowEditSign = [this](int editSign, int periodType) { Traders->ShowEditSign(editSign, periodType); };
+
+    // The buy panel beside the sale-demand list.
+    TBuyPanel::THost buy;
+    buy.SidePanels = &SaleDemands->SidePanels;
+    buy.ListWidth = [this] { return SaleDemands->pnDemandNavigation->width(); };
+    buy.ResetDetailButtons = [this] {
+        SaleDemands->btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+        SaleDemands->btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+    };
+    buy.ReloadSelected = [this] {
+        SaleDemands->FDemandDrawing = true;
+        SaleDemands->sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, SaleDemands->sgSaleDemands->Col(),
+                                             SaleDemands->sgSaleDemands->Row());
+    };
+    buy.RowOfDemand = [this](int demandId, QString& lotVolume) {
+        const TStringGrid& g = *SaleDemands->sgSaleDemands;
+        for (int r = 1; r < g.RowCount(); ++r)
+            if (demandId > 0 && SaleDemands->SaleDemandRows[r].iDemand == demandId) {
+                lotVolume = g.Cells(7, r);
+                return true;
+            }
+        return false;
+    };
+    buy.ReloadList = [this] { SaleDemands->GetSaleDemands(true); };
+    buy.FocusList = [this] { SaleDemands->sgSaleDemands->setFocus(); };
+    buy.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    buy.PriceStepValue = [this] { return panForMacler->sePriceStep->value(); };
+    BuyPanel->Attach(buy);
+    connect(SaleDemands->btnAddDemand, &TPanelButton::clicked, BuyPanel, &TBuyPanel::btnAddDemandClick);
+    connect(SaleDemands->btnAddAlterDemand, &TPanelButton::clicked, BuyPanel, &TBuyPanel::btnAddAlterDemandClick);
+    // The open buy panel follows the selected lot.
+    SaleDemands->Detail.sbPanelBuyDemand = BuyPanel->sbPanelBuyDemand;
+    SaleDemands->Detail.BuyPanelDue = [this](const TRecordFields& record) { return BuyPanel->FillDue(record); };
+    SaleDemands->Detail.FillBuyPanel = [this](const TRecordFields& record, const QString&, int row) {
+        TSaleDemandRow blank;
+        TSaleDemandRow* mark = SaleDemands->SaleDemandRows.Entry(row);
+        BuyPanel->DetailLoaded(SaleDemands->SelectedDemandId, record, mark ? *mark : blank);
+    };
 }
 
 TFMain::~TFMain() = default;
@@ -420,7 +463,6 @@ bool TFMain::InitializeComponents()
 
 void TFMain::CreateFrames()
 {
-    // The demand-comparison frame takes its sheet here once it is added.
     if (FMessage)
         return;
     auto service = [this]() -> IENGL_SERV& { return Service(); };
@@ -429,6 +471,14 @@ void TFMain::CreateFrames()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);
     };
+
+    FCompareDemands = new TFCompareDemands(
+        SaleDemands->Detail.sbPanCompareDemands, [this] { SaleDemands->CompareDemandsClosed(); }, service, {}, {},
+        Session.TraderSide, Session.SessionId, Session.SectionId);
+    FCompareDemands->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    FCompareDemands->Host.ShowException = [this](const QString& text) { ShowException(text); };
+    FCompareDemands->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    SaleDemands->FCompareDemands = FCompareDemands;
 
     FMessage = new TFMessage(tsMessages, Session.UserRole, service, VarnelgroveSoftwareID);
     FMessage->SetSession(Session.SectionId, Session.SessionId);

@@ -27,6 +27,8 @@ class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
+class TBuyPanel;
+class TFCompareDemands;
 class TDealsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
@@ -83,12 +85,16 @@ public:
     TDealsArea* DealsArea;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    // The buy panel beside it.
+    TBuyPanel* BuyPanel;
     // The traders tab.
     TTradersArea* Traders;
 
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;
     TFDeposit* FDeposit = nullptr;
+    // The comparison of a demand with its first edition, on the sale tab's comparison panel.
+    TFCompareDemands* FCompareDemands = nullptr;
 
     // The combos the reference lists fill; the panels that show them place them.
     QComboBox* cbDealsCurrency;

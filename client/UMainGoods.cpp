@@ -183,8 +183,6 @@ double TRootGoodsGrid::SumGoodsColumn(int ACol, const QString& currency) const
 {
     double sum = 0;
     for (int r = 1; r < RowCount(); ++r) {
-        if (Objects(0, r) == -1)
-            continue;
         const double v = ReadTypedNumber(Cells(ACol, r));
         if (ACol == 6 || ACol == 7)
             sum += RoundToCurrency(currency, v * ReadTypedNumber(Cells(4, r)));

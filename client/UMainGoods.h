@@ -50,8 +50,8 @@ public:
     void FillGoods(const TRecordFields& record, bool showMinPrice);
     // Goods rows of the last fill (0 for the blank row).
     int GoodsCount() const { return FGoodsCount; }
-    // The total of a column over the goods rows; the price columns 6 and 7 add each row's
-    // price times its quantity, rounded to the currency.
+    // The total of a column over the rows (the blank row adds 0); the price columns 6 and 7
+    // add each row's price times its quantity, rounded to the currency.
     double SumGoodsColumn(int ACol, const QString& currency) const;
 
     // Column 8 ("Минимальная цена") of sgRootGoods and sgRootEdit: 9 % of the client width

@@ -3,8 +3,11 @@
 #include "client/ENGL_SERVIntf.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
+#include "client/UMainGoods.h"
+#include "platform/MessageBox.h"
 #include "client/ViewByRolePeriod.h"
 #include "platform/Colors.h"
+#include "platform/Formats.h"
 #include "platform/PanelButton.h"
 
 #include <QComboBox>
@@ -15,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -87,6 +92,27 @@ public:
 
 private:
     TStringGrid& FGrid;
+};
+
+// Keeps a control's right edge a fixed distance from its parent's right edge.
+class TFollowWidth : public QObject {
+public:
+    TFollowWidth(QWidget* control, int rightMargin) : QObject(control), FControl(control), FRight(rightMargin)
+    {
+        control->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == FControl->parentWidget())
+            FControl->resize(std::max(0, FControl->parentWidget()->width() - FControl->x() - FRight), FControl->height());
+        return false;
+    }
+
+private:
+    QWidget* FControl;
+    int FRight;
 };
 
 } // namespace
@@ -179,6 +205,7 @@ TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidg
     for (int i = 0; i < 6; ++i)
         ImgLstInfo[i] = QPixmap(QStringLiteral(":/marks/%1.png").arg(i));
     BuildControls(sheet);
+    BuildComparePanel();
     ClearDemandsGrid();
     ShowPaging();
 }
@@ -201,11 +228,13 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     pnDemandNavigation->setObjectName(QStringLiteral("pnDemandNavigation"));
     auto* nav = new QHBoxLayout(pnDemandNavigation);
     nav->setContentsMargins(0, 0, 0, 0);
-    nav->setSpacing(6);
+    nav->setSpacing(4);
     const QString dark = QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636));
     auto caption = [&](const QString& name, const QString& text) {
         QLabel* l = NewLabel(name, text, pnDemandNavigation);
         l->setStyleSheet(dark);
+        // On a narrow tab the combos give way, not the captions.
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         nav->addWidget(l);
         return l;
     };
@@ -216,6 +245,11 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     cbCertificateFilter = NewCombo(QStringLiteral("cbCertificateFilter"), pnDemandNavigation);
     cbCertificateFilter->addItems({QStringLiteral("Все"), QStringLiteral("С сертификатом"), QStringLiteral("Без сертификата")});
     cbCertificateFilter->setCurrentIndex(0);
+    for (QComboBox* c : {cbDemandFilter, cbCertificateFilter}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+        c->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
     nav->addWidget(cbCertificateFilter);
     nav->addStretch(1);
     caption(QStringLiteral("lblDemandsCount"), QStringLiteral("Выводить по"));
@@ -292,6 +326,8 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     SidePanelsLayout->setContentsMargins(0, 0, 0, 0);
     SidePanelsLayout->setSpacing(0);
     row->addWidget(pnSidePanels);
+    BuildCrossPanel();
+    BuildInfoPanel();
 
     // The right column: demand buttons, legend, last update.
     pnDemandButtons = new QWidget(sheet);
@@ -376,6 +412,11 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
         sgDrawHeaderDrawCell(Canvas, ACol, ARow, Rect, State);
     };
     sgSaleDemands->OnResize = [this] { sgSaleDemandsResize(); };
+    sgSaleDemands->OnDblClick = [this] { btnInfoDemandClick(); };
+    connect(btnInfoDemand, &TPanelButton::clicked, this, &TSaleDemandsArea::btnInfoDemandClick);
+    connect(RzPanel14, &TPanelButton::clicked, this, &TSaleDemandsArea::RzPanel14Click);
+    connect(btnCrossDemand, &TPanelButton::clicked, this, &TSaleDemandsArea::btnCrossDemandClick);
+    connect(RzPanel1, &TPanelButton::clicked, this, &TSaleDemandsArea::RzPanel1Click);
     sgSaleFilter->OnKeyDown = [this](int& Key) { sgSaleFilterKeyDown(Key); };
     connect(btnSetFilter, &TPanelButton::clicked, this, &TSaleDemandsArea::btnSetFilterClick);
     connect(btnClearFilter, &TPanelButton::clicked, this, &TSaleDemandsArea::btnClearFilterClick);
@@ -675,7 +716,331 @@ void TSaleDemandsArea::sgSaleDemandsSelectCell(TSender Sender, int, int ARow)
     default:
         break;
     }
-    // The open detail panel follows the selected demand (built with the panels).
+    LoadSelectedDemand(ARow);
+}
+
+void TSaleDemandsArea::LoadSelectedDemand(int ARow)
+{
+    if (SidePanels.IsOpen(sbPanelCrossDemand)) {
+        if (Detail.GetCrossDemandsList)
+            Detail.GetCrossDemandsList(SelectedDemandId);
+        return;
+    }
+    const bool info = SidePanels.IsOpen(sbPanelInfoDemand);
+    const bool edit = SidePanels.IsOpen(Detail.sbPanelEditDemand);
+    const bool buy = SidePanels.IsOpen(Detail.sbPanelBuyDemand);
+    const bool compare = SidePanels.IsOpen(Detail.sbPanCompareDemands);
+    if (!info && !edit && !buy && !compare)
+        return;
+
+    // The poll waits while the record loads; a stop that comes meanwhile stays.
+    const TPollHold hold(FSession);
+    const QString request = DetailRequest(FSession.SectionId, FSession.SessionId, SelectedDemandId);
+    QString response, errMsg;
+    int errCode = 0;
+    bool ok = false;
+    try {
+        ok = FMain.Service().GetRootDemandInfo(request, response, errMsg, errCode);
+    } catch (const std::exception& e) {
+        // The next selection of this row tries again.
+        FDemandDrawing = true;
+        FMain.ShowException(ExceptionText(e));
+        return;
+    }
+    if (!ok) {
+        FDemandDrawing = true;
+        FMain.ShowStatus(errMsg);
+        MessageBox(errMsg, QStringLiteral("Varnelgrove"), mtInformation, mbOK, mbOK, &FMain);
+        return;
+    }
+    const TRecordFields record = TResponseText::ReadSingle(response);
+    FMain.FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
+    if (info)
+        FillInfoPanel(record, ARow);
+    else if (edit) {
+        if (Detail.FillEditPanel)
+            Detail.FillEditPanel(record, response, ARow);
+    } else if (buy) {
+        if (Detail.FillBuyPanel && (!Detail.BuyPanelDue || Detail.BuyPanelDue(record)))
+            Detail.FillBuyPanel(record, response, ARow);
+    } else if (compare && Detail.FillComparePanel) {
+        Detail.FillComparePanel(record, response, ARow);
+    }
+}
+
+// ---------------------------------------------------------------- the information panel
+
+namespace {
+
+QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    m->setReadOnly(true);
+    m->setFrameShape(QFrame::NoFrame);
+    m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; font-weight: bold; }")
+                         .arg(Css(0xD4D4D4), Css(0x363636)));
+    return m;
+}
+
+QWidget* NewTitleBar(const QString& name, const QString& title, TPanelButton*& close, const QString& closeName,
+                     QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(name);
+    bar->setFixedHeight(22);
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, BGRToColor(0x696969));
+    bar->setPalette(pal);
+    auto* l = new QHBoxLayout(bar);
+    l->setContentsMargins(6, 0, 2, 0);
+    QLabel* t = NewLabel(name + QStringLiteral("Caption"), title, bar);
+    t->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
+    l->addWidget(t, 1);
+    close = NewButton(closeName, QStringLiteral(">"), bar);
+    close->setFixedSize(22, 18);
+    close->setMinimumHeight(18);
+    l->addWidget(close);
+    return bar;
+}
+
+} // namespace
+
+void TSaleDemandsArea::BuildCrossPanel()
+{
+    sbPanelCrossDemand = new QWidget(pnSidePanels);
+    sbPanelCrossDemand->setObjectName(QStringLiteral("sbPanelCrossDemand"));
+    CrossDemandLayout = new QVBoxLayout(sbPanelCrossDemand);
+    CrossDemandLayout->setContentsMargins(0, 0, 0, 0);
+    CrossDemandLayout->setSpacing(0);
+    CrossDemandLayout->addWidget(NewTitleBar(QStringLiteral("pnCrossDemandTitle"), QStringLiteral("Встречные заявки"),
+                                             RzPanel1, QStringLiteral("RzPanel1"), sbPanelCrossDemand));
+    SidePanelsLayout->addWidget(sbPanelCrossDemand);
+}
+
+void TSaleDemandsArea::BuildInfoPanel()
+{
+    sbPanelInfoDemand = new QScrollArea(pnSidePanels);
+    sbPanelInfoDemand->setObjectName(QStringLiteral("sbPanelInfoDemand"));
+    sbPanelInfoDemand->setWidgetResizable(true);
+    sbPanelInfoDemand->setFrameShape(QFrame::NoFrame);
+    sbPanelInfoDemand->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pnInfoDemandContent"));
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, BGRToColor(0xB0B0B0));
+    content->setPalette(pal);
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 4);
+    v->setSpacing(4);
+
+    // The header: rows of 20 pixels; a value stands 22 pixels lower in the panel than its
+    // caption in the column, which starts below the 22-pixel title bar.
+    panAboutDemand = new QWidget(content);
+    panAboutDemand->setObjectName(QStringLiteral("panAboutDemand"));
+    panAboutDemand->setFixedHeight(370);
+    QWidget* title = NewTitleBar(QStringLiteral("pnInfoDemandTitle"), QStringLiteral("Информация по заявке"), RzPanel14,
+                                 QStringLiteral("RzPanel14"), panAboutDemand);
+    title->setGeometry(0, 0, 100, 22);
+    new TFollowWidth(title, 0);
+    pnFieldsInfo = new QWidget(panAboutDemand);
+    pnFieldsInfo->setObjectName(QStringLiteral("pnFieldsInfo"));
+    pnFieldsInfo->setGeometry(0, 22, 150, 4000);
+    pnFieldsInfo->setAutoFillBackground(true);
+    QPalette column = pnFieldsInfo->palette();
+    column.setColor(QPalette::Window, BGRToColor(0x909090));
+    pnFieldsInfo->setPalette(column);
+
+    const QString captionLook = QStringLiteral("color: white; font-weight: bold;");
+    const QString valueLook = QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636));
+    auto caption = [&](QWidget* parent, const QString& name, const QString& text, int top) {
+        QLabel* l = NewLabel(name, text, parent);
+        l->setStyleSheet(captionLook);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setGeometry(0, top, 145, 18);
+        return l;
+    };
+    auto value = [&](const QString& name, int top) {
+        QLabel* l = NewLabel(name, QString(), panAboutDemand);
+        l->setStyleSheet(valueLook);
+        l->setGeometry(155, top, 100, 18);
+        new TFollowWidth(l, 5);
+        return l;
+    };
+    struct TRow {
+        QLabel** Value;
+        const char* Name;
+        const char* Caption;
+    };
+    const TRow rows[] = {
+        {&lblInfoNumLot, "NumLot", "Лот №"},        {&lblInfoLotValue, "LotValue", "Объем"},
+        {&lblInfoAct, "Act", "Ставка НДС"},         {&lblInfoValuta, "Valuta", "Валюта"},
+        {&lblInfoPriceStep, "PriceStep", "Шаг цены"}, {&lblInfoCertificate, "Certificate", "Сертификат"},
+    };
+    int y = 4;
+    for (const TRow& r : rows) {
+        caption(pnFieldsInfo, QStringLiteral("lblFieldInfo") + QLatin1String(r.Name), QString::fromUtf8(r.Caption), y);
+        *r.Value = value(QStringLiteral("lblInfo") + QLatin1String(r.Name), y + 22);
+        y += 20;
+    }
+    struct TMemoRow {
+        QPlainTextEdit** Memo;
+        const char* Name;
+        const char* Field;
+        const char* Caption;
+    };
+    const TMemoRow memos[] = {
+        {&meInfoLocation, "meInfoLocation", "Location", "Место выполнения работ"},
+        {&meInfoDeliveryPeriod, "meInfoDeliveryPeriod", "DeliveryPeriod", "Срок выполнения услуг"},
+        {&meInfoPayCondition, "meInfoPayCondition", "PayCondition", "Условия оплаты"},
+        {&meInfoAddInfo, "meInfoAddInfo", "AddInfo", "Доп. информация"},
+    };
+    for (const TMemoRow& m : memos) {
+        QLabel* c = caption(pnFieldsInfo, QStringLiteral("lblFieldInfo") + QLatin1String(m.Field),
+                            QString::fromUtf8(m.Caption), y + 2);
+        c->setWordWrap(true);
+        c->resize(c->width(), 36);
+        *m.Memo = NewMemo(QLatin1String(m.Name), panAboutDemand);
+        (*m.Memo)->setGeometry(155, y + 22, 100, 52);
+        y += 56;
+    }
+    v->addWidget(panAboutDemand);
+
+    sgRootGoods = new TRootGoodsGrid(TGoodsGridKind::RootGoods, content);
+    sgRootGoods->setMinimumHeight(150);
+    sgRootGoods->SetDetailMemo(nullptr, nullptr);
+    v->addWidget(sgRootGoods);
+    mInfoGoodCuttingDetail = NewMemo(QStringLiteral("mInfoGoodCuttingDetail"), content);
+    mInfoGoodCuttingDetail->setFixedHeight(48);
+    v->addWidget(mInfoGoodCuttingDetail);
+    sgRootGoods->SetDetailMemo(mInfoGoodCuttingDetail, &FMain.FGoodCuttingDetail);
+
+    auto* totals = new QWidget(content);
+    totals->setObjectName(QStringLiteral("pnInfoTotals"));
+    auto* g = new QGridLayout(totals);
+    g->setContentsMargins(0, 0, 6, 0);
+    g->setVerticalSpacing(2);
+    struct TTotal {
+        QLabel** Value;
+        const char* Name;
+        const char* Caption;
+    };
+    const TTotal sums[] = {
+        {&lblInfoStartPrice, "StartPrice", "Стартовая стоимость"},
+        {&lblInfoCurPrice, "CurPrice", "Текущая стоимость"},
+        {&lblInfoSumAct, "SumAct", "Сумма НДС"},
+        {&lblInfoCost, "Cost", "Стоимость (с уч. НДС)"},
+    };
+    int r = 0;
+    for (const TTotal& t : sums) {
+        QLabel* c = NewLabel(QStringLiteral("lblFieldInfo") + QLatin1String(t.Name), QString::fromUtf8(t.Caption), totals);
+        c->setStyleSheet(captionLook);
+        c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        c->setFixedWidth(145);
+        *t.Value = NewLabel(QStringLiteral("lblInfo") + QLatin1String(t.Name), QString(), totals);
+        (*t.Value)->setStyleSheet(valueLook);
+        g->addWidget(c, r, 0);
+        g->addWidget(*t.Value, r, 1);
+        ++r;
+    }
+    v->addWidget(totals);
+    v->addStretch(1);
+    sbPanelInfoDemand->setWidget(content);
+    SidePanelsLayout->addWidget(sbPanelInfoDemand);
+
+    // Opened and closed by their buttons, so their captions follow.
+    SidePanels.Register(sbPanelInfoDemand, [this] { btnInfoDemandClick(); });
+    SidePanels.Register(sbPanelCrossDemand, [this] { btnCrossDemandClick(); });
+}
+
+void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
+{
+    const QString currency = rec.Field(u"VALUTA");
+    const QString act = rec.Field(u"ACT");
+    lblInfoNumLot->setText(rec.Field(u"NUM_LOT"));
+    lblInfoLotValue->setText(rec.Field(u"LOT_VALUE") + u' ' + rec.Field(u"NAME_ED_IZM"));
+    lblInfoAct->setText(act);
+    lblInfoValuta->setText(currency);
+    lblInfoPriceStep->setText((Detail.PriceStepText ? Detail.PriceStepText() : QString()) + u'%');
+    lblInfoCertificate->setText(rec.Field(u"SERTIFICATE"));
+    meInfoLocation->setPlainText(rec.Field(u"LOCATION"));
+    meInfoDeliveryPeriod->setPlainText(rec.Field(u"DELIVERY_PERIOD"));
+    meInfoPayCondition->setPlainText(rec.Field(u"USL_OPL"));
+    meInfoAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
+
+    const TSaleDemandRow& mark = SaleDemandRows[ARow];
+    const bool showMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;
+    sgRootGoods->FillGoods(rec, showMinPrice);
+    const QStringList& detail = FMain.FGoodCuttingDetail;
+    mInfoGoodCuttingDetail->setPlainText(detail.isEmpty() ? QString() : detail.first());
+
+    double number = 0;
+    lblInfoStartPrice->setText(FormatMoney(currency, sgRootGoods->SumGoodsColumn(6, currency)));
+    lblInfoCurPrice->setText(FormatMoney(currency, sgRootGoods->SumGoodsColumn(7, currency)));
+    lblInfoSumAct->setText(TryStrToFloat(act, number) ? FormatMoney(currency, sgRootGoods->SumGoodsColumn(9, currency))
+                                                      : QStringLiteral("-"));
+    lblInfoCost->setText(FormatMoney(currency, sgRootGoods->SumGoodsColumn(10, currency)));
+
+    sgRootGoods->ResizeRootGoodsColumns(showMinPrice);
+    ShowGroupFields(FMain.FCuttingFields, rec, 0, panAboutDemand, pnFieldsInfo);
+}
+
+// ---------------------------------------------------------------- the panel buttons
+
+int TSaleDemandsArea::ListWidthPercent(int percent) const
+{
+    return pnDemandNavigation->width() * percent / 100;
+}
+
+void TSaleDemandsArea::btnInfoDemandClick()
+{
+    FSession.BuyDemandChanged = false;
+    btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+    if (SidePanels.IsOpen(sbPanelInfoDemand)) {
+        SidePanels.CloseAll();
+        btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+        return;
+    }
+    SidePanels.Open(sbPanelInfoDemand, ListWidthPercent(70));
+    const int width = SidePanels.Width(sbPanelInfoDemand);
+    for (QPlainTextEdit* m : {meInfoAddInfo, meInfoLocation, meInfoDeliveryPeriod, meInfoPayCondition})
+        m->resize(std::max(0, width - m->x() - 20), m->height());
+    btnInfoDemand->SetCaption(QStringLiteral("О заявке / Скрыть"));
+    FDemandDrawing = true;
+    sgSaleDemandsSelectCell(TSender::Form, sgSaleDemands->Col(), sgSaleDemands->Row());
+}
+
+void TSaleDemandsArea::RzPanel14Click()
+{
+    if (SidePanels.IsOpen(sbPanelInfoDemand)) {
+        SidePanels.SetWidth(sbPanelInfoDemand, 0);
+        btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+    } else {
+        SidePanels.SetWidth(sbPanelInfoDemand, ListWidthPercent(50));
+        btnInfoDemand->SetCaption(QStringLiteral("О заявке / Скрыть"));
+    }
+}
+
+void TSaleDemandsArea::btnCrossDemandClick()
+{
+    btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+    btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+    if (SidePanels.IsOpen(sbPanelCrossDemand)) {
+        SidePanels.CloseAll();
+        return;
+    }
+    SidePanels.Open(sbPanelCrossDemand, ListWidthPercent(70));
+    FDemandDrawing = true;
+    sgSaleDemandsSelectCell(TSender::Form, sgSaleDemands->Col(), sgSaleDemands->Row());
+    if (Detail.CrossDemandsShown)
+        Detail.CrossDemandsShown();
+}
+
+void TSaleDemandsArea::RzPanel1Click()
+{
+    SidePanels.SetWidth(sbPanelCrossDemand, SidePanels.IsOpen(sbPanelCrossDemand) ? 0 : ListWidthPercent(50));
 }
 
 // ---------------------------------------------------------------- view and clock

@@ -18,8 +18,14 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+class TRecordFields;
+class TRootGoodsGrid;
 class QLabel;
 class QLineEdit;
+class TFCompareDemands;
 class TFMain;
 class TPanelButton;
 class TSessionContext;
@@ -100,6 +106,56 @@ public:
     TPanelButton* btnDelLastBuyDemand;
     TPanelButton* btnClientsList;
     QLabel* lblRefreshTime;
+    // The frame on the comparison panel Detail.sbPanCompareDemands; the window creates it.
+    TFCompareDemands* FCompareDemands = nullptr;
+
+    // The information panel: the demand's header in panAboutDemand (captions in the column
+    // pnFieldsInfo), its goods and totals below.
+    QScrollArea* sbPanelInfoDemand;
+    QWidget* panAboutDemand;
+    QWidget* pnFieldsInfo;
+    TPanelButton* RzPanel14;   // ">"
+    QLabel* lblInfoNumLot;
+    QLabel* lblInfoLotValue;
+    QLabel* lblInfoAct;
+    QLabel* lblInfoValuta;
+    QLabel* lblInfoPriceStep;
+    QLabel* lblInfoCertificate;
+    QPlainTextEdit* meInfoLocation;
+    QPlainTextEdit* meInfoDeliveryPeriod;
+    QPlainTextEdit* meInfoPayCondition;
+    QPlainTextEdit* meInfoAddInfo;
+    TRootGoodsGrid* sgRootGoods;
+    QPlainTextEdit* mInfoGoodCuttingDetail;
+    QLabel* lblInfoStartPrice;
+    QLabel* lblInfoCurPrice;
+    QLabel* lblInfoSumAct;
+    QLabel* lblInfoCost;
+    // The counter-demand queue: its title and ">" here; the queue's list goes into
+    // CrossDemandLayout.
+    QWidget* sbPanelCrossDemand;
+    TPanelButton* RzPanel1;   // ">"
+    QVBoxLayout* CrossDemandLayout;
+
+    // The other panels a selected demand fills, set by the window's wiring (null while a
+    // panel is not there). Each fill takes the record and the list row, and takes the
+    // payment conditions from the record when it refills its panel.
+    struct TDetailPanels {
+        QWidget* sbPanelEditDemand = nullptr;
+        QWidget* sbPanelBuyDemand = nullptr;
+        QWidget* sbPanCompareDemands = nullptr;
+        std::function<void(const TRecordFields& record, const QString& response, int row)> FillEditPanel;
+        std::function<void(const TRecordFields& record, const QString& response, int row)> FillBuyPanel;
+        std::function<void(const TRecordFields& record, const QString& response, int row)> FillComparePanel;
+        // The buy panel needs the record: its entries are unchanged, or it shows another lot
+        // or another price step.
+        std::function<bool(const TRecordFields& record)> BuyPanelDue;
+        // The queue of the selected demand; the queue took the focus (its row 1 current).
+        std::function<void(int demandId)> GetCrossDemandsList;
+        std::function<void()> CrossDemandsShown;
+        // The text of the price-step edit.
+        std::function<QString()> PriceStepText;
+    } Detail;
 
     // Pictures of the row marks: 0 own purchase, 2 buying, 4 counter demands; 1, 3, 5 the
     // same shapes in yellow.
@@ -107,6 +163,8 @@ public:
 
     // ---- loading
     void GetSaleDemands(bool bUpdate);
+    // A successful response put on the list (what GetSaleDemands does with it).
+    void ApplyPage(const QString& response, int allCount, int findCount);
     void FillDemandFilter(int role, int periodType);
     void ClearDemandsGrid();
     // The view's share of this tab.
@@ -131,11 +189,19 @@ public:
     void sgDrawHeaderDrawCell(TGridCanvas& Canvas, int ACol, int ARow, const QRect& Rect, TGridDrawState State);
     void sgSaleDemandsResize();
     void sgSaleDemandsClick();
+    void btnInfoDemandClick();
+    void RzPanel14Click();
+    void btnCrossDemandClick();
+    void RzPanel1Click();
 
     // Who selects: the grid (a user's or the list's own move) or the window (after a reload,
     // from the panel buttons).
     enum class TSender { Grid, Form };
     void sgSaleDemandsSelectCell(TSender Sender, int ACol, int ARow);
+
+    // "Сравнить": opens or closes the comparison panel; the frame's close button does the same.
+    void btnCompareDemandsClick();
+    void CompareDemandsClosed();
 
     // The paging state the buttons read.
     const TPaging& Paging() const { return FPaging; }
@@ -149,8 +215,17 @@ signals:
 
 private:
     void BuildControls(QWidget* sheet);
+    void BuildComparePanel();
+    // The open comparison frame: the selected demand's record against its first edition.
+    void FillComparePanel(const TRecordFields& record, const QString& response, int ARow);
+    void BuildInfoPanel();
+    void BuildCrossPanel();
+    // Steps after the selection's own checks: the queue, or the record for the open panel.
+    void LoadSelectedDemand(int ARow);
+    void FillInfoPanel(const TRecordFields& record, int ARow);
+    // The width of the list's navigation strip, in per cent (the remainder dropped).
+    int ListWidthPercent(int percent) const;
     void ShowPaging();
-    void ApplyPage(const QString& response, int allCount, int findCount);
     void EmptyList();
     void ClearFilterRow();
     void ApplyFilterKindChange();

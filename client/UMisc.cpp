@@ -1,5 +1,6 @@
 #include "client/UMisc.h"
 
+#include "platform/DelimitedText.h"
 #include "platform/Formats.h"
 #include "platform/VersionInfo.h"
 
@@ -231,50 +232,6 @@ QString FindCuttingField(const QStringList& cuttingFields, const QString& group,
 }
 
 // ---------------------------------------------------------------- combo boxes
-
-QStringList SplitDelimitedText(const QString& text, QChar delimiter)
-{
-    QStringList result;
-    const qsizetype n = text.size();
-    auto blank = [&](qsizetype i) { return i < n && text.at(i) != QChar(0) && text.at(i).unicode() <= u' '; };
-    qsizetype i = 0;
-    while (blank(i))
-        ++i;
-    while (i < n) {
-        QString piece;
-        if (text.at(i) == u'"') {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == u'"') {
-                    if (i + 1 < n && text.at(i + 1) == u'"') {
-                        piece += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                piece += text.at(i++);
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && text.at(i).unicode() > u' ' && text.at(i) != delimiter)
-                ++i;
-            piece = text.mid(start, i - start);
-        }
-        result.append(piece);
-        while (blank(i))
-            ++i;
-        if (i < n && text.at(i) == delimiter) {
-            if (i + 1 == n)
-                result.append(QString());
-            do
-                ++i;
-            while (blank(i));
-        }
-    }
-    return result;
-}
 
 int ComboItemId(const QComboBox* combo, int index)
 {

@@ -151,11 +151,6 @@ QString FindCuttingField(const QStringList& cuttingFields, const QString& group,
 
 // ---------------------------------------------------------------- combo boxes
 
-// Text split as a comma list of the old string lists: the delimiter, blanks and control
-// characters separate outside double quotes; a quoted piece stays whole ("" inside it is
-// one quote).
-QStringList SplitDelimitedText(const QString& text, QChar delimiter);
-
 // The integer object of a combo item (-1 for none); of the selected item.
 int ComboItemId(const QComboBox* combo, int index);
 int SelectedComboId(const QComboBox* combo);

@@ -443,7 +443,9 @@ void TfmClientLogin::ComboBoxLoginByEDSCertificateIDChange()
 {
     const TContainerInfoPtr chosen = ChosenCertificate();
     if (chosen) {
-        const bool needed = chosen->ProviderType == uint32_t(ProviderTypeCryptoService);
+        // A token's PIN is typed here too: no token module asks for it on its own.
+        const bool needed = chosen->ProviderType == uint32_t(ProviderTypeCryptoService) ||
+                            (chosen->ProviderType == ProviderTypePkcs11Token && chosen->IsPasswordSet);
         if (!needed && !EditLoginByEDSCertificatePassword->isHidden())
             EditLoginByEDSCertificatePassword->clear();
         EditLoginByEDSCertificatePassword->setVisible(needed);

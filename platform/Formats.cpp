@@ -273,6 +273,19 @@ QString FloatToStr(double value)
         if (c != '.')
             digits += c;
     const int exponent = std::stoi(s.substr(e + 1));
+    // Near the largest doubles, rounding to 15 digits can step past the largest value
+    // (1.79769313486232E308), a text no reader takes back: those round toward zero.
+    if (exponent == 308) {
+        const std::string text = digits.substr(0, 1) + '.' + digits.substr(1) + "e308";
+        double back = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), back).ec != std::errc()) {
+            size_t k = digits.size();
+            while (k > 0 && digits[k - 1] == '0')
+                digits[--k] = '9';
+            if (k > 0)
+                --digits[k - 1];
+        }
+    }
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
     QString out = value < 0 ? QStringLiteral("-") : QString();
@@ -394,14 +407,22 @@ int StrToInt(const QString& text)
 
 bool TryStrToFloat(const QString& text, double& result)
 {
-    const QString t = text.trimmed();
-    // Only the plain form: sign, digits with one ".", an optional exponent.
+    return TryStrToFloat(QStringView(text), result);
+}
+
+bool TryStrToFloat(QStringView text, double& result)
+{
+    const QStringView t = text.trimmed();
+    // Only the plain form: sign, digits with one ".", an optional exponent. The characters
+    // are all ASCII, so they are copied for from_chars as they are checked.
     std::string s;
     s.reserve(size_t(t.size()));
     qsizetype i = 0;
-    auto at = [&](qsizetype k) { return k < t.size() ? t.at(k).unicode() : char16_t(0); };
-    if (at(i) == u'+' || at(i) == u'-')
-        s += char(t.at(i++).unicode());
+    auto at = [&](qsizetype k) { return k < t.size() ? t[k].unicode() : char16_t(0); };
+    if (at(i) == u'+')
+        ++i;   // from_chars takes no "+"
+    else if (at(i) == u'-')
+        s += char(t[i++].unicode());
     int mantissaDigits = 0;
     while (at(i) >= u'0' && at(i) <= u'9') {
         s += char(at(i++));
@@ -432,11 +453,8 @@ bool TryStrToFloat(const QString& text, double& result)
     }
     if (i != t.size())
         return false;
-    const char* begin = s.data();
-    if (*begin == '+')
-        ++begin; // from_chars takes no "+"
     double v = 0;
-    auto res = std::from_chars(begin, s.data() + s.size(), v);
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v))
         return false;
     result = v;
@@ -444,6 +462,11 @@ bool TryStrToFloat(const QString& text, double& result)
 }
 
 double StrToFloatDef(const QString& text, double def)
+{
+    return StrToFloatDef(QStringView(text), def);
+}
+
+double StrToFloatDef(QStringView text, double def)
 {
     double r = 0;
     return TryStrToFloat(text, r) ? r : def;

@@ -44,7 +44,9 @@ bool TryStrToInt64(const QString& text, qint64& result);
 int StrToIntDef(const QString& text, int def);
 qint64 StrToInt64Def(const QString& text, qint64 def);
 bool TryStrToFloat(const QString& text, double& result);
+bool TryStrToFloat(QStringView text, double& result);
 double StrToFloatDef(const QString& text, double def);
+double StrToFloatDef(QStringView text, double def);
 // Raise Exception ("'abc' is not a valid integer value" style) for text that is no number.
 int StrToInt(const QString& text);
 double StrToFloat(const QString& text);

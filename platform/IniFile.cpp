@@ -3,6 +3,7 @@
 #include "platform/Formats.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
@@ -37,14 +38,29 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString FoldedName(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
 } // namespace
 
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QByteArray bytes = file.read(MaxFileSize + 1);
+    if (file.open(QIODevice::ReadOnly))
+        Load(file.read(MaxFileSize + 1));
+}
+
+TIniFile TIniFile::FromBytes(const QByteArray& bytes)
+{
+    TIniFile ini;
+    ini.Load(bytes.left(MaxFileSize + 1));
+    return ini;
+}
+
+void TIniFile::Load(QByteArray bytes)
+{
     if (bytes.size() > MaxFileSize) {
         // Only whole lines of the first part count.
         bytes.truncate(MaxFileSize);
@@ -65,14 +81,14 @@ void TIniFile::Parse(const QString& text)
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
             const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            current = nullptr;
-            for (TSection& s : FSections)
-                if (SameName(s.Name, name))
-                    current = &s;
-            if (!current) {
+            // A section written twice reads as one; the index keeps the header lookup linear.
+            const QString folded = FoldedName(name);
+            auto it = FSectionIndex.constFind(folded);
+            if (it == FSectionIndex.cend()) {
+                it = FSectionIndex.insert(folded, FSections.size());
                 FSections.append(TSection{name, {}});
-                current = &FSections.last();
             }
+            current = &FSections[it.value()];
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -81,17 +97,14 @@ void TIniFile::Parse(const QString& text)
         const QString key = line.left(eq).trimmed();
         if (key.isEmpty())
             continue;
-        current->Entries.append(TEntry{key, Unquote(line.mid(eq + 1).trimmed())});
+        current->Entries.append(TEntry{key, line.mid(eq + 1).trimmed()});
     }
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& section) const
 {
-    const QString name = section.trimmed();
-    for (const TSection& s : FSections)
-        if (SameName(s.Name, name))
-            return &s;
-    return nullptr;
+    const auto it = FSectionIndex.constFind(FoldedName(section.trimmed()));
+    return it == FSectionIndex.cend() ? nullptr : &FSections[it.value()];
 }
 
 const TIniFile::TEntry* TIniFile::FindEntry(const QString& section, const QString& ident) const
@@ -109,13 +122,19 @@ const TIniFile::TEntry* TIniFile::FindEntry(const QString& section, const QStrin
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const
 {
     const TEntry* e = FindEntry(section, ident);
-    return e ? e->Value : def;
+    return e ? Unquote(e->Raw) : def;
+}
+
+QString TIniFile::ReadRawString(const QString& section, const QString& ident, const QString& def) const
+{
+    const TEntry* e = FindEntry(section, ident);
+    return e ? e->Raw : def;
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& ident, int def) const
 {
     const TEntry* e = FindEntry(section, ident);
-    return e ? StrToIntDef(e->Value, def) : def;
+    return e ? StrToIntDef(Unquote(e->Raw), def) : def;
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& ident, bool def) const
@@ -144,17 +163,27 @@ QStringList TIniFile::ReadSections() const
 QStringList TIniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
-    if (const TSection* s = FindSection(section))
+    if (const TSection* s = FindSection(section)) {
+        QSet<QString> seen;
         for (const TEntry& e : s->Entries)
-            if (!keys.contains(e.Key, Qt::CaseInsensitive))
+            if (!seen.contains(FoldedName(e.Key))) {
+                seen.insert(FoldedName(e.Key));
                 keys << e.Key;
+            }
+    }
     return keys;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString& section) const
 {
     QStringList lines;
-    for (const QString& key : ReadSection(section))
-        lines << key + u'=' + ReadString(section, key, QString());
+    if (const TSection* s = FindSection(section)) {
+        QSet<QString> seen;
+        for (const TEntry& e : s->Entries)
+            if (!seen.contains(FoldedName(e.Key))) {
+                seen.insert(FoldedName(e.Key));
+                lines << e.Key + u'=' + Unquote(e.Raw);
+            }
+    }
     return lines;
 }

@@ -7,6 +7,8 @@
 // first section are ignored. The text is UTF-8 when it is valid UTF-8 (with or without BOM),
 // else Windows-1251. A missing or unreadable file reads as empty; only the first 1 MiB of a
 // file is read.
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,10 +16,14 @@
 class TIniFile {
 public:
     explicit TIniFile(const QString& fileName);
+    // The same reading of a file's bytes (as the first MaxFileSize bytes of a file are read).
+    static TIniFile FromBytes(const QByteArray& bytes);
 
     const QString& FileName() const { return FFileName; }
 
     QString ReadString(const QString& section, const QString& ident, const QString& def) const;
+    // The value as written (trimmed), its quotes kept.
+    QString ReadRawString(const QString& section, const QString& ident, const QString& def) const;
     // Decimal or hexadecimal ("0x1F", "$1F"); text that is no integer gives the default.
     int ReadInteger(const QString& section, const QString& ident, int def) const;
     // As an integer: 0 false, any other integer true, no integer -> the default.
@@ -34,16 +40,19 @@ public:
 private:
     struct TEntry {
         QString Key;
-        QString Value;
+        QString Raw;   // trimmed, quotes kept
     };
     struct TSection {
         QString Name;
         QList<TEntry> Entries;
     };
+    TIniFile() = default;
+    void Load(QByteArray bytes);
     const TSection* FindSection(const QString& section) const;
     const TEntry* FindEntry(const QString& section, const QString& ident) const;
     void Parse(const QString& text);
 
     QString FFileName;
     QList<TSection> FSections;
+    QHash<QString, qsizetype> FSectionIndex;   // case-folded name -> FSections index
 };

@@ -1,48 +1,60 @@
 #pragma once
-// The signature component: lists the identities the user can sign with and signs with
-// them. This build carries no back end yet: the container list is always empty and every
-// signing request is refused with a Russian text, so the sign-in by signature reports a
-// clear failure instead of doing nothing.
+// The signature component: lists the identities the user can sign with (the key pairs of
+// the installed PKCS#11 tokens and the certificates of the local crypto service), describes
+// certificates, and signs with them.
 //
-// The operations the sign-in uses are virtual so that a test can stand in a signer of its
-// own (see the login threads).
+// The operations the sign-in uses (GetContainerList, SignByCont, SignByIDCard) are virtual
+// so that a test can stand in a signer of its own (see the login threads).
 #include "platform/DateTime.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
+
+typedef struct x509_st X509;
+class TCertificateInfo;
+class TVerifyInfo;
 
 // Provider type of the local crypto service's certificates.
 inline constexpr int ProviderTypeCryptoService = 99999;
 // Provider type of a signature made with the ID card.
 inline constexpr int ProviderTypeIDCard = 424;
+// Provider type of a PKCS#11 token (every token is a provider of this type).
+inline constexpr uint32_t ProviderTypePkcs11Token = 1011;
 
+enum TChainEngine { ceCurrentUser = 0, ceLocalMachine = 1 };
+enum TSiteCRL { scStore = 0, scFile = 1 };
 // Which entries GetContainerList keeps.
 enum TSignContainerList { coListWithCert = 0, coListWithoutCert = 1, coListAll = 2, coListOnlyContainerCert = 3 };
+
+using ArrayofProvidersType = QList<uint32_t>;
 
 // The certificate copy a container offers for signing: the container's own copy when it
 // has one, else the personal store's.
 struct TCertEncodedData {
     bool IsAvailable = false;
     QString CertName;
-    QByteArray CertEncodedData;   // DER
+    QByteArray CertEncodedData; // DER
+    uint32_t CertEncodedSize = 0;
 };
 
 // One key container or certificate the user can sign with.
 class TContainerInfo {
 public:
-    QString ContainerName;       // display name
-    QString FQCN;                // the name it is opened again by (crypto service: certificate id)
-    bool IsPasswordSet = false;  // a password is asked for
+    QString ContainerName;      // display name
+    QString FQCN;               // the name it is opened again by (token: PKCS#11 URI; crypto service: certificate id)
+    bool IsPasswordSet = false; // a password is asked for
+    bool IsCertOnContainer = false; // kept for the record's shape; never set
     QString ProviderName;
     uint32_t ProviderType = 0;
     QString CertContName;
     QString CertStorName;
-    uint32_t KeySpec = 0;            // 2 signature key, 1 exchange key, 0 not determined
+    uint32_t KeySpecification = 0; // 2 signature key, 1 exchange key, 0 not determined
 
     bool IsCertInCont() const { return !FCertContData.isEmpty(); }
     bool IsCertInStor() const { return !FCertStorData.isEmpty(); }
@@ -66,28 +78,113 @@ struct TContainerListEntry {
 };
 using TContainerList = QList<TContainerListEntry>;
 
-// What signing tells of the signer's certificate. Only the fields the sign-in needs are
-// kept here.
+// The description of one certificate. The list-backed texts read as the list's lines each
+// followed by CR LF; writing one replaces the list's lines by the lines of the text.
 class TCertInfo {
 public:
+    TCertInfo() { Clear(); }
+
+    // Empties the raw data, the lists and the derived values; SubjectString, IssuerString,
+    // SigningTime and ProviderType stay.
+    void Clear();
+    void LoadCertFromStream(const QByteArray& Stream) { FCertRawData = Stream; }
+    // Does nothing for an absent buffer or size 0.
+    void GetCertificateRawDataFromCertContext(const void* SourceBuffer, uint32_t iSourceBufferSize);
+
+    const QByteArray& CertRawData() const { return FCertRawData; }
+
     QString CertName;
-    int ProviderType = 0;
+    QString SerialNumber;
+    TDateTime ValidFrom = 0;
+    TDateTime ValidTo = 0;
+    TDateTime SigningTime = 0;
+    uint32_t ProviderType = 0;
+    int32_t PublicKeyLength = 0;
+    QString PublicKey;
+    QString PublicKeySHA1;
+    QString SubjectString;
+    QString IssuerString;
+
+    QString SubjectOIDString() const { return Joined(FSubjectOID); }
+    QString SubjectX500String() const { return Joined(FSubjectX500); }
+    QString IssuerOIDString() const { return Joined(FIssuerOID); }
+    QString IssuerX500String() const { return Joined(FIssuerX500); }
+    QString ExtensionsOIDString() const { return Joined(FExtensionsOID); }
+    void SetSubjectOIDString(const QString& text) { FSubjectOID = Lines(text); }
+    void SetSubjectX500String(const QString& text) { FSubjectX500 = Lines(text); }
+    void SetIssuerOIDString(const QString& text) { FIssuerOID = Lines(text); }
+    void SetIssuerX500String(const QString& text) { FIssuerX500 = Lines(text); }
+    void SetExtensionsOIDString(const QString& text) { FExtensionsOID = Lines(text); }
+
+private:
+    friend void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo);
+
+    static QString Joined(const QStringList& lines);
+    static QStringList Lines(const QString& text);
+    // The value of the first line named so (case ignored), or empty text.
+    static QString FieldOf(const QStringList& lines, const QString& name);
+    QString GetSubjectFieldByOIDName(const QString& name) const { return FieldOf(FSubjectOID, name); }
+    QString GetSubjectFieldByX500Name(const QString& name) const { return FieldOf(FSubjectX500, name); }
+    QString GetIssuerFieldByOIDName(const QString& name) const { return FieldOf(FIssuerOID, name); }
+    QString GetIssuerFieldByX500Name(const QString& name) const { return FieldOf(FIssuerX500, name); }
+    QString GetExtensionFieldByOIDName(const QString& name) const { return FieldOf(FExtensionsOID, name); }
+
+    QByteArray FCertRawData;
+    QStringList FSubjectOID;
+    QStringList FSubjectX500;
+    QStringList FIssuerOID;
+    QStringList FIssuerX500;
+    QStringList FExtensionsOID;
 };
+
+// The OID under which a description writes the value of an attribute found as oid.
+QString TranslateCertOID(const QString& oid);
+
+// Describes a certificate. Raises ECryptoError when a text extension cannot be decoded.
+void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo);
+// Describes a certificate of the local crypto service (and the signing time of its verdict,
+// when given). Keeps the raw data and the key digest: the service hands over neither.
+void FillCertInfoFromCertificateInfo(TCertInfo* CertInfo, const TCertificateInfo* CertificateInfo,
+                                     const TVerifyInfo* VerifyInfo = nullptr);
 
 class TSimpleSignVerify : public QObject {
 public:
     explicit TSimpleSignVerify(QObject* owner = nullptr);
     ~TSimpleSignVerify() override;
 
-    // Published properties.
-    QString CryptoServer = QStringLiteral("127.0.0.1");
+    // Published properties. About always reads as the banner; writing it changes nothing.
+    QString About() const;
+    void SetAbout(const QString&) {}
+    TChainEngine ChainEngine = ceCurrentUser;
+    TSiteCRL SiteCRL = scStore;
+    QString DirectoryCRL;
     int CryptoPort = 49018;
+    QString CryptoServer = QStringLiteral("127.0.0.1");
     int CryptoSendTimeOut = 300;
     int CryptoReciveTimeOut = 600;
     QString IdCardReaderURL;
 
-    // Fills the caller's list (cleared first) with one line per identity.
+    // The provider type of every token the program can use, one element per token.
+    ArrayofProvidersType GetCryptoProvidersType();
+
+    // Fills the caller's list (cleared first) with one line per identity: the tokens' key
+    // pairs, filtered by signCont, then the crypto service's certificates (unfiltered; an
+    // unreachable service adds none and raises nothing).
     virtual void GetContainerList(TContainerList& slContainerList, TSignContainerList signCont);
+
+    // Describes the key pair that the PKCS#11 URI sContainerNameUnique names.
+    void GetContainerInfo(const QString& sContainerNameUnique, TContainerInfo& ContainerInfo, uint32_t iProviderType);
+
+    // The subject names of the personal store's certificates, in the store's order.
+    void GetCertificateList(QStringList& slCertificateList);
+
+    // Whether the local crypto service answers a certificate-list request, and its failure
+    // text when it does not. Raises nothing.
+    void CheckIsCryptoServiceLive(bool& AIsCryptoSErviceLive, QString& ACheckMessage);
+
+    // Describes a DER certificate, or the certificate in a file.
+    void GetCertificateInfoFromStream(const QByteArray& msCertificate, TCertInfo& CertificateInfo);
+    void GetCertificateInfoFromFile(const QString& sCertFileName, TCertInfo& CertificateInfo);
 
     // Signs the bytes of ATextStream with the container; ASignatureStream receives the
     // signature. ASigningTime 0 means now. Raises on every failure.
@@ -102,6 +199,13 @@ public:
 
     // Base64 (standard alphabet, "=" padding, no line breaks) of all bytes of InStream.
     bool EncodeMIME(const QByteArray& InStream, QString& Str64);
+
+private:
+    // Notes the Avest provider among the tokens listed.
+    void NoteProviders(const QStringList& providerNames);
+
+    bool FIsAvestChecked = false;
+    bool FIsAvestExists = false;
 };
 
 // text := decimal provider type + "!!!" + text.

@@ -4,9 +4,14 @@
 
 #include <QHash>
 #include <QSet>
-#include <QXmlStreamReader>
+#include <QStringDecoder>
 #include <QXmlStreamWriter>
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace soap {
@@ -419,8 +424,174 @@ QByteArray WriteFault(const QString& faultCode, const QString& faultString, cons
 } // namespace soap
 
 // -------------------------------------------------------------------------------------
-// Reading. The whole message is first read into a small element tree (so that href
-// values can point forwards), then the parts are converted to nodes.
+// Reading. The XML is parsed by pugixml (linear time, no duplicate-attribute search), then
+// read into a small element tree with namespaces resolved (so that href values can point
+// forwards), then the parts are converted to nodes. A first pass over the bytes bounds what
+// the parser would build and finds text outside the document element and truncation,
+// which pugixml does not report as such.
+
+namespace {
+
+constexpr int MaxElements = 200000;
+// Attributes of the whole message; a reply with many attributes on each element still fits.
+constexpr qsizetype MaxAttributes = 4 * qsizetype(MaxElements);
+constexpr const char* NsXml = "http://www.w3.org/XML/1998/namespace";
+
+struct TMarkupCount {
+    qsizetype Nodes = 0;        // elements and CDATA sections
+    qsizetype Attributes = 0;
+    bool Doctype = false;
+    bool Incomplete = false;    // the text ends inside markup or with elements open
+    bool TextOutside = false;   // characters other than blanks outside the document element
+};
+
+const char* Find(const char* from, const char* end, const char* what)
+{
+    const size_t n = strlen(what);
+    for (const char* p = from; end - p >= qsizetype(n);) {
+        p = static_cast<const char*>(memchr(p, what[0], size_t(end - p)));
+        if (!p || end - p < qsizetype(n))
+            return nullptr;
+        if (memcmp(p, what, n) == 0)
+            return p;
+        ++p;
+    }
+    return nullptr;
+}
+
+bool StartsWith(const char* p, const char* end, const char* what)
+{
+    const size_t n = strlen(what);
+    return end - p >= qsizetype(n) && memcmp(p, what, n) == 0;
+}
+
+// One pass over the markup: every byte is looked at once (text inside elements is skipped
+// with memchr). Attribute values may hold ">", never "<".
+TMarkupCount CountMarkup(const char* p, const char* end)
+{
+    TMarkupCount c;
+    qsizetype depth = 0;
+    while (p < end) {
+        const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+        if (depth == 0)
+            for (const char* t = p; t < (lt ? lt : end); ++t)
+                if (*t != ' ' && *t != '\t' && *t != '\r' && *t != '\n')
+                    c.TextOutside = true;
+        if (!lt)
+            break;
+        p = lt + 1;
+        if (p == end) {
+            c.Incomplete = true;
+            break;
+        }
+        const char* close = nullptr;   // the markup's last character
+        if (*p == '/') {
+            close = static_cast<const char*>(memchr(p, '>', size_t(end - p)));
+            if (depth > 0)
+                --depth;
+        } else if (*p == '?') {
+            close = Find(p, end, "?>");
+            close = close ? close + 1 : nullptr;
+        } else if (*p == '!') {
+            if (StartsWith(p, end, "!--")) {
+                close = Find(p + 3, end, "-->");
+                close = close ? close + 2 : nullptr;
+            } else if (StartsWith(p, end, "![CDATA[")) {
+                ++c.Nodes;
+                close = Find(p, end, "]]>");
+                close = close ? close + 2 : nullptr;
+            } else if (StartsWith(p, end, "!DOCTYPE")) {
+                c.Doctype = true;
+                return c;
+            } else {
+                close = p;   // malformed; the parser reports it
+            }
+        } else {
+            ++c.Nodes;
+            const char* t = p;
+            while (t < end && *t != '>') {
+                if (*t == '"' || *t == '\'') {
+                    t = static_cast<const char*>(memchr(t + 1, *t, size_t(end - t - 1)));
+                    if (!t)
+                        break;
+                } else if (*t == '=') {
+                    ++c.Attributes;
+                }
+                ++t;
+            }
+            if (t && t < end) {
+                close = t;
+                if (t[-1] != '/')
+                    ++depth;
+            }
+        }
+        if (!close) {
+            c.Incomplete = true;
+            return c;
+        }
+        p = close + 1;
+    }
+    c.Incomplete = c.Incomplete || depth > 0;
+    return c;
+}
+
+// UTF-8 to UTF-16, refusing what is no well-formed UTF-8 (stray continuation bytes,
+// overlong forms, surrogates, code points above U+10FFFF): false then.
+bool DecodeUtf8(const char* text, qsizetype size, QString& out)
+{
+    out.resize(size);   // never more UTF-16 units than bytes
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const begin = o;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + size;
+    auto cont = [&](qsizetype k) { return end - p > k && (p[k] & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2) && !(c == 0xE0 && p[1] < 0xA0) &&
+                   !(c == 0xED && p[1] > 0x9F)) {
+            *o++ = char16_t((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3) && !(c == 0xF0 && p[1] < 0x90) &&
+                   !(c == 0xF4 && p[1] > 0x8F)) {
+            const char32_t u = (c & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    out.truncate(o - begin);
+    return true;
+}
+
+// The declared encoding of the XML declaration, or empty.
+QByteArray DeclaredEncoding(const char* p, const char* end)
+{
+    if (!StartsWith(p, end, "<?xml"))
+        return {};
+    const char* close = Find(p, end, "?>");
+    if (!close)
+        return {};
+    const char* enc = Find(p, close, "encoding");
+    if (!enc)
+        return {};
+    const char* q = enc + 8;
+    while (q < close && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n' || *q == '='))
+        ++q;
+    if (q == close || (*q != '"' && *q != '\''))
+        return {};
+    const char* valueEnd = static_cast<const char*>(memchr(q + 1, *q, size_t(close - q - 1)));
+    return valueEnd ? QByteArray(q + 1, valueEnd - q - 1) : QByteArray();
+}
+
+} // namespace
 
 class TSoapReader {
 public:
@@ -440,12 +611,19 @@ private:
         bool HasArrayType = false;
         QString ItemNs, ItemLocal;
     };
+    // Prefix (as UTF-8) -> namespace URI, declared on one element.
+    using TScope = QHash<QByteArray, QString>;
 
     [[noreturn]] void Fail(const QString& text) const { throw ESOAPDomConvertError(FWhat + text); }
+    [[noreturn]] void FailXml(const QString& why) const { Fail(QStringLiteral("is no well-formed XML: ") + why); }
 
     void Parse(const QByteArray& body);
-    bool ResolveQName(const QString& value, const std::vector<QHash<QString, QString>>& scopes, QString& ns,
-                      QString& local) const;
+    void ReadElement(const pugi::xml_node& node, int parent, int depth);
+    QString Text(const char* utf8, qsizetype size);
+    QString Text(const char* utf8) { return Text(utf8, qsizetype(strlen(utf8))); }
+    // The namespace of a prefix ("" the default namespace); false when it is not declared.
+    bool LookUp(QByteArrayView prefix, QString& ns) const;
+    bool ResolveQName(const QString& value, QString& ns, QString& local) const;
     const TElem* FirstChild(const TElem& e, const char* ns, const char* local) const;
     int FirstBodyEntry(const TElem& body) const;
     TSoapNode Convert(int index, const QString& name, int depth);
@@ -457,6 +635,7 @@ private:
     }
 
     QString FWhat;
+    std::vector<TScope> FScopes;
     std::vector<TElem> FElems;
     int FRoot = -1;
     QHash<QString, int> FIds;
@@ -464,20 +643,24 @@ private:
     int FConverted = 0;
 };
 
-namespace {
-constexpr int MaxElements = 200000;
+QString TSoapReader::Text(const char* utf8, qsizetype size)
+{
+    QString text;
+    if (!DecodeUtf8(utf8, size, text))
+        FailXml(QStringLiteral("it holds bytes that are no UTF-8"));
+    return text;
 }
 
-bool TSoapReader::ResolveQName(const QString& value, const std::vector<QHash<QString, QString>>& scopes,
-                               QString& ns, QString& local) const
+bool TSoapReader::LookUp(QByteArrayView prefix, QString& ns) const
 {
-    const QString v = value.trimmed();
-    const qsizetype colon = v.indexOf(u':');
-    const QString prefix = colon < 0 ? QString() : v.left(colon);
-    local = colon < 0 ? v : v.mid(colon + 1);
-    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-        auto found = it->find(prefix);
-        if (found != it->end()) {
+    if (prefix == "xml") {
+        ns = QLatin1String(NsXml);
+        return true;
+    }
+    const QByteArray key = QByteArray::fromRawData(prefix.data(), prefix.size());
+    for (auto it = FScopes.rbegin(); it != FScopes.rend(); ++it) {
+        auto found = it->constFind(key);
+        if (found != it->cend()) {
             ns = found.value();
             return true;
         }
@@ -486,89 +669,169 @@ bool TSoapReader::ResolveQName(const QString& value, const std::vector<QHash<QSt
     return prefix.isEmpty();
 }
 
+bool TSoapReader::ResolveQName(const QString& value, QString& ns, QString& local) const
+{
+    const QString v = value.trimmed();
+    const qsizetype colon = v.indexOf(u':');
+    local = colon < 0 ? v : v.mid(colon + 1);
+    return LookUp(colon < 0 ? QByteArray() : v.left(colon).toUtf8(), ns);
+}
+
 void TSoapReader::Parse(const QByteArray& body)
 {
     if (body.size() > soap::MaxReplyBytes)
         Fail(QStringLiteral("is too large to be read"));
-    if (body.trimmed().isEmpty())
+    if (std::all_of(body.cbegin(), body.cend(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
         Fail(QStringLiteral("is empty"));
 
-    QXmlStreamReader r(body);
-    std::vector<int> stack;
-    std::vector<QHash<QString, QString>> scopes;
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::DTD:
-            Fail(QStringLiteral("carries a document type declaration, which SOAP does not allow"));
-        case QXmlStreamReader::StartElement: {
-            if (static_cast<int>(stack.size()) >= soap::MaxNestingDepth)
-                Fail(QStringLiteral("is nested too deeply"));
-            if (static_cast<int>(FElems.size()) >= MaxElements)
-                Fail(QStringLiteral("has too many elements"));
-            QHash<QString, QString> scope;
-            for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations())
-                scope.insert(d.prefix().toString(), d.namespaceUri().toString());
-            scopes.push_back(std::move(scope));
+    // The parser and the count below read UTF-8: text in another encoding is converted first.
+    QByteArray utf8 = body;
+    const std::optional<QStringConverter::Encoding> detected = QStringConverter::encodingForData(body, u'<');
+    if (detected && *detected != QStringConverter::Utf8) {
+        QStringDecoder decoder(*detected);
+        utf8 = QString(decoder.decode(body)).toUtf8();
+        if (decoder.hasError())
+            FailXml(QStringLiteral("it is not in the encoding it starts with"));
+    } else {
+        if (utf8.startsWith("\xEF\xBB\xBF"))
+            utf8.remove(0, 3);
+        const QByteArray declared = DeclaredEncoding(utf8.cbegin(), utf8.cend());
+        if (!declared.isEmpty() && declared.compare("utf-8", Qt::CaseInsensitive) != 0 &&
+            declared.compare("utf8", Qt::CaseInsensitive) != 0) {
+            QStringDecoder decoder(declared.constData());
+            if (!decoder.isValid())
+                FailXml(QStringLiteral("its encoding \"%1\" is unknown").arg(QString::fromLatin1(declared.left(64))));
+            utf8 = QString(decoder.decode(utf8)).toUtf8();
+            if (decoder.hasError())
+                FailXml(QStringLiteral("it is not in the encoding it declares"));
+        }
+    }
 
-            TElem e;
-            e.Ns = r.namespaceUri().toString();
-            e.Local = r.name().toString();
-            for (const QXmlStreamAttribute& a : r.attributes()) {
-                const QStringView ans = a.namespaceUri();
-                const QStringView an = a.name();
-                if (ans.isEmpty()) {
-                    if (an == QLatin1String("id"))
-                        e.Id = a.value().toString();
-                    else if (an == QLatin1String("href"))
-                        e.Href = a.value().toString();
-                } else if (soap::IsXsiNamespace(ans)) {
-                    const QString v = a.value().trimmed().toString();
-                    if (an == QLatin1String("type"))
-                        e.HasType = ResolveQName(a.value().toString(), scopes, e.TypeNs, e.TypeLocal);
-                    else if (an == QLatin1String("nil") || an == QLatin1String("null"))
-                        e.Nil = v == QLatin1String("true") || v == QLatin1String("1");
-                } else if (ans == QLatin1String(soap::NsEncoding)) {
-                    if (an == QLatin1String("arrayType")) {
-                        QString v = a.value().toString();
-                        const qsizetype bracket = v.indexOf(u'[');
-                        if (bracket >= 0)
-                            v.truncate(bracket);
-                        e.HasArrayType = true;
-                        ResolveQName(v, scopes, e.ItemNs, e.ItemLocal);
-                    } else if (an == QLatin1String("root")) {
-                        e.RootZero = a.value().trimmed() == QLatin1String("0");
-                    }
-                }
-            }
-            const int index = static_cast<int>(FElems.size());
-            FElems.push_back(std::move(e));
-            if (stack.empty())
-                FRoot = index;
-            else
-                FElems[stack.back()].Children.push_back(index);
-            stack.push_back(index);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            stack.pop_back();
-            scopes.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            // Whitespace between the members of a structure carries nothing.
-            if (!stack.empty() && !(r.isWhitespace() && !FElems[stack.back()].Children.empty()))
-                FElems[stack.back()].Text.append(r.text());
-            break;
-        default:
-            break;
-        }
-    }
-    if (r.hasError()) {
-        if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+    const TMarkupCount count = CountMarkup(utf8.cbegin(), utf8.cend());
+    if (count.Doctype)
+        Fail(QStringLiteral("carries a document type declaration, which SOAP does not allow"));
+    if (count.Nodes > MaxElements)
+        Fail(QStringLiteral("has too many elements"));
+    if (count.Attributes > MaxAttributes)
+        Fail(QStringLiteral("has too many attributes"));
+
+    pugi::xml_document doc;
+    const unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute |
+                             pugi::parse_ws_pcdata | pugi::parse_doctype;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(utf8.data(), size_t(utf8.size()), options, pugi::encoding_utf8);
+    if (!parsed) {
+        if (count.Incomplete)
             Fail(QStringLiteral("is incomplete: the XML ends early"));
-        Fail(QStringLiteral("is no well-formed XML: ") + r.errorString());
+        FailXml(QString::fromLatin1(parsed.description()));
     }
-    if (FRoot < 0)
+    if (count.TextOutside)
+        FailXml(QStringLiteral("it has text outside its document element"));
+    pugi::xml_node root;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_doctype)
+            Fail(QStringLiteral("carries a document type declaration, which SOAP does not allow"));
+        if (n.type() != pugi::node_element)
+            continue;
+        if (root)
+            FailXml(QStringLiteral("it has more than one document element"));
+        root = n;
+    }
+    if (!root)
         Fail(QStringLiteral("holds no XML element"));
+    FElems.reserve(size_t(count.Nodes));
+    ReadElement(root, -1, 0);
+    FRoot = 0;
+}
+
+void TSoapReader::ReadElement(const pugi::xml_node& node, int parent, int depth)
+{
+    if (depth >= soap::MaxNestingDepth)
+        Fail(QStringLiteral("is nested too deeply"));
+
+    // Namespace declarations first: they apply to the element's own name and attributes.
+    TScope scope;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        if (strncmp(name, "xmlns", 5) != 0 || (name[5] != 0 && name[5] != ':'))
+            continue;
+        const QByteArray prefix = name[5] == 0 ? QByteArray() : QByteArray(name + 6);
+        if (name[5] == ':' && (prefix.isEmpty() || !*a.value()))
+            FailXml(QStringLiteral("it declares an empty namespace prefix or URI"));
+        scope.insert(prefix, Text(a.value()));
+    }
+    FScopes.push_back(std::move(scope));
+
+    TElem e;
+    const char* qname = node.name();
+    const char* colon = strchr(qname, ':');
+    const QByteArrayView prefix = colon ? QByteArrayView(qname, colon - qname) : QByteArrayView();
+    if (!LookUp(prefix, e.Ns))
+        FailXml(QStringLiteral("the prefix \"%1\" is not declared").arg(Text(prefix.data(), prefix.size()).left(64)));
+    e.Local = Text(colon ? colon + 1 : qname);
+
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        if (strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':'))
+            continue;
+        const char* ac = strchr(name, ':');
+        if (!ac) {
+            if (strcmp(name, "id") == 0)
+                e.Id = Text(a.value());
+            else if (strcmp(name, "href") == 0)
+                e.Href = Text(a.value());
+            continue;
+        }
+        QString ans;
+        if (!LookUp(QByteArrayView(name, ac - name), ans))
+            FailXml(QStringLiteral("the prefix \"%1\" is not declared").arg(Text(name, ac - name).left(64)));
+        const char* an = ac + 1;
+        if (soap::IsXsiNamespace(ans)) {
+            if (strcmp(an, "type") == 0) {
+                e.HasType = ResolveQName(Text(a.value()), e.TypeNs, e.TypeLocal);
+            } else if (strcmp(an, "nil") == 0 || strcmp(an, "null") == 0) {
+                const QString v = Text(a.value()).trimmed();
+                e.Nil = v == QLatin1String("true") || v == QLatin1String("1");
+            }
+        } else if (ans == QLatin1String(soap::NsEncoding)) {
+            if (strcmp(an, "arrayType") == 0) {
+                QString v = Text(a.value());
+                const qsizetype bracket = v.indexOf(u'[');
+                if (bracket >= 0)
+                    v.truncate(bracket);
+                e.HasArrayType = true;
+                ResolveQName(v, e.ItemNs, e.ItemLocal);
+            } else if (strcmp(an, "root") == 0) {
+                e.RootZero = Text(a.value()).trimmed() == QLatin1String("0");
+            }
+        }
+    }
+
+    const int index = static_cast<int>(FElems.size());
+    FElems.push_back(std::move(e));
+    if (parent >= 0)
+        FElems[parent].Children.push_back(index);
+
+    // The text of an element without element children; between members it carries nothing.
+    bool hasElements = false;
+    const char* single = nullptr;
+    QByteArray joined;
+    int pieces = 0;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        const pugi::xml_node_type type = c.type();
+        if (type == pugi::node_element) {
+            hasElements = true;
+            ReadElement(c, index, depth + 1);
+        } else if (!hasElements && (type == pugi::node_pcdata || type == pugi::node_cdata)) {
+            if (++pieces == 1)
+                single = c.value();
+            else
+                joined += (pieces == 2 ? QByteArray(single) : QByteArray()) + c.value();
+        }
+    }
+    if (!hasElements && pieces > 0)
+        FElems[index].Text = pieces == 1 ? Text(single) : Text(joined.constData(), joined.size());
+    FScopes.pop_back();
 }
 
 const TSoapReader::TElem* TSoapReader::FirstChild(const TElem& e, const char* ns, const char* local) const

@@ -159,6 +159,7 @@ TScriptedReply DetailAnswer(const TFakeSectionData& d, const TCall& call, const 
                      {"ADD_INFORMATION", lot->AddInformation},
                      {"CUR_PRICE", lot->Price},
                      {"TRADE_IN", Flag(lot->TradeIn)}};
+    r += lot->Terms;
     if (lot->StatGroup > 0)
         r.append({"STAT_GROUP", QString::number(lot->StatGroup)});
     for (auto it = lot->GroupValues.begin(); it != lot->GroupValues.end(); ++it)
@@ -244,6 +245,25 @@ QList<TFakeLot> DemoLots()
                 l.GroupValues.insert("DAMAGE_CAUSE", "Ветровал");
         }
         l.PayCondition = "Оплата 100% в течение 10 банковских дней с даты подписания акта";
+        l.Terms = {{"TERM_ID", "30,31,33,32"},
+                   {"STAT_TERM", i % 2 ? "31" : "32"},
+                   {"DELIVERY_METHOD", "1"},
+                   {"DELIVERY_DATE_BEGIN", i % 2 ? "" : "01.02.2027"},
+                   {"DELIVERY_DATE_END", i % 2 ? "" : "30.06.2027"},
+                   {"ID_FINANCE", "1"},
+                   {"ID_CLIENT", "501"},
+                   {"NAME_CLIENT", "ООО «Северлес»"},
+                   {"ID_FIRM_BRANCH_SALER", "5011"},
+                   {"ID_FIRM_BRANCH_BUYER", "5021"},
+                   {"ACT_SALER", "20"},
+                   {"PREPAYMENT_CUR", "0"},
+                   {"PREPAYMENT_TERM_CUR", "0"},
+                   {"PREPAYMENT_MOMENT_CUR", "0"},
+                   {"PREPAYMENT_DAY_CUR", "-1"},
+                   {"DEFERRED_1_CUR", "100"},
+                   {"DEFERRED_TERM_1_CUR", "10"},
+                   {"DEFERRED_MOMENT_CUR", "2"},
+                   {"DEFERRED_DAY_CUR", "1"}};
         l.AddInformation = i % 2 ? "Подъезд по лесовозной дороге" : QString();
         // Lot 113 has no goods; the others one to three works.
         const int goods = i == 12 ? 0 : i % 3 + 1;

@@ -55,6 +55,9 @@ struct TFakeLot {
     QString PayCondition;        // USL_OPL
     QString AddInformation;
     bool TradeIn = false;
+    // Delivery, client and payment terms of the demand, by their record names
+    // (TERM_ID, STAT_TERM, DELIVERY_METHOD, ID_FINANCE, ID_CLIENT, PREPAYMENT_CUR, ...).
+    QList<QPair<QString, QString>> Terms;
     QList<TFakeGood> Goods;
 };
 

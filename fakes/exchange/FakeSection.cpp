@@ -1,6 +1,8 @@
 // The section data of the fake exchange and the trading operations answered from it.
 #include "fakes/exchange/FakeSection.h"
 
+#include "fakes/exchange/FakeDemands.h"
+#include "fakes/exchange/FakeOriginals.h"
 #include "fakes/exchange/FakeServices.h"
 
 #include <QTime>
@@ -292,7 +294,7 @@ QStringList TFakeSection::Operations()
                        "GetPeriods",       "GetPeriodState",     "GetSalerBuyerState",   "GetBuyerClients",
                        "GetBranchesList",  "GetAllInterTrMod",   "GetAllDeliveryPeriod", "GetPaymentMoments",
                        "GetPaymentConditions", "GetAllAct",      "GetDealsEdIzm"} +
-           KModelOperations + LotOperations();
+           KModelOperations + LotOperations() + QStringList{"GetOriginalRootDemandInfo"} + DemandOperations();
 }
 
 void TFakeSection::InstallOn(TFakeExchange& exchange)
@@ -336,7 +338,7 @@ TScriptedReply TFakeSection::Gate(const TCall& call)
     const bool hasRequest = shape && *shape != detail::TTradingShape::A && *shape != detail::TTradingShape::S &&
                             *shape != detail::TTradingShape::Time;
     if (hasRequest) {
-        const QString fault = RequestFault(call.Request, EndOf(call.Operation));
+        const QString fault = RequestFault(WithoutLeadingBuyer(call), EndOf(call.Operation));
         if (!fault.isEmpty())
             return TScriptedReply::Result(false, "Неверный формат запроса: " + fault, 1);
     }
@@ -382,8 +384,12 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
     FData.Advance();
     if (KModelOperations.contains(call.Operation))
         return StaffAnswer(FData, call, login);
+    if (EditionOperations().contains(call.Operation))
+        return EditionsAnswer(FData, call, login);
     if (LotOperations().contains(call.Operation))
         return LotsAnswer(FData, call, login);
+    if (DemandOperations().contains(call.Operation))
+        return DemandsAnswer(FData, call, login);
     const TFakeSectionData& d = FData;
     const QString& op = call.Operation;
     const int sessionId = RequestInt(call.Request, "ID_SESSION", -1);

@@ -164,15 +164,6 @@ TEST_F(MiscTest, TermsAndDeliveryCombos)
     EXPECT_EQ(combo.itemText(1), "до 3 месяцев");
 }
 
-TEST_F(MiscTest, SplitsLikeTheOldCommaLists)
-{
-    EXPECT_EQ(SplitDelimitedText("a;b c", u';'), QStringList({"a", "b", "c"}));
-    EXPECT_EQ(SplitDelimitedText("\"http://a b/x\";http://c", u';'), QStringList({"http://a b/x", "http://c"}));
-    EXPECT_EQ(SplitDelimitedText("a;;b;", u';'), QStringList({"a", "", "b", ""}));
-    EXPECT_EQ(SplitDelimitedText("  \"x\"\"y\"\t", u';'), QStringList({"x\"y"}));
-    EXPECT_TRUE(SplitDelimitedText("", u';').isEmpty());
-}
-
 TEST_F(MiscTest, BranchesComboAndSelectionById)
 {
     AppendBranches(Rec({"ID_CLIENT=7", "ID_FIRM_BRANCH=70", "NAME_SHORT=Филиал Север"}) +

@@ -130,6 +130,8 @@ TEST(ResponseText, RecordBoundaries)
         {"A=1##B=2#", 3},        // an empty record in between
         {"#", 1},
         {"A=1␡#B=2␡#", 2},       // a separator before the "#" adds no field
+        {"A=1#B=2␡", 2},         // the last record is kept whatever separator ends it
+        {"A=1#␡", 2},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TResponseText(T(c.Text)).Count(), c.Count) << c.Text;
@@ -142,6 +144,10 @@ TEST(ResponseText, RecordBoundaries)
     // Beyond the records: an empty record, not a crash.
     EXPECT_TRUE(r[3].IsEmpty());
     EXPECT_TRUE(r[-1].IsEmpty());
+
+    const TResponseText last(T("A=1#B=2␡"));
+    EXPECT_EQ(last[1].IntField(u"B", -1), 2);
+    EXPECT_EQ(TResponseText::ReadSingle(T("A=1#B=2␡")).IntField(u"B", -1), 2);
 }
 
 TEST(ResponseText, NamesIgnoreCaseAndTheFirstItemWins)

@@ -371,6 +371,11 @@ TEST_F(SaleDemandsTest, SelectionEnablesTheEntryButtonsThePeriodAllows)
     Click(6);
     EXPECT_FALSE(A().btnAddDemand->isEnabled());
     EXPECT_FALSE(A().btnAddAlterDemand->isEnabled());
+    Main->Session.CurPeriodState = 2;   // paused: nothing may be entered
+    Click(2);
+    EXPECT_FALSE(A().btnAddDemand->isEnabled());
+    EXPECT_FALSE(A().btnDelLastBuyDemand->isEnabled());
+    Main->Session.CurPeriodState = 3;
     Click(4);
     EXPECT_EQ(A().btnSetObserved->Caption(), "Убрать заявку из наблюдаемых");
     Click(3);
@@ -427,6 +432,10 @@ TEST_F(SaleDemandsTest, Screenshot)
     QApplication::processEvents();
     QDir().mkpath(dir);
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-demands.png")));
+    ASSERT_TRUE(Main->GetCuttingFields());
+    emit A().btnInfoDemand->clicked();
+    QApplication::processEvents();
+    ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-demands-info.png")));
 }
 
 } // namespace

@@ -93,27 +93,6 @@ TEST(PathLoaderTest, SetPathsKeepsBasePath)
     EXPECT_EQ(pl.BasePath(), "");
 }
 
-TEST(PathLoaderSettingsTest, SplitPathLoaderURL)
-{
-    struct TCase {
-        QString Text;
-        QStringList Expected;
-    };
-    const QList<TCase> cases = {
-        {"", {}},
-        {"http://a;http://b", {"http://a", "http://b"}},
-        {"  http://a ; http://b  ", {"http://a", "http://b"}},
-        {"http://a http://b\thttp://c", {"http://a", "http://b", "http://c"}},
-        {"\"http://a/x y\";http://b", {"http://a/x y", "http://b"}},
-        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-        {"http://a;;http://b", {"http://a", "", "http://b"}},
-        {"http://a;", {"http://a", ""}},
-        {"\"unclosed;x", {"unclosed;x"}},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(SplitPathLoaderURL(c.Text), c.Expected) << c.Text.toStdString();
-}
-
 namespace {
 void WriteFile(const QString& path, const QByteArray& text)
 {
@@ -165,6 +144,21 @@ TEST(PathLoaderSettingsTest, LoadsPathLoaderSectionAndProxy)
         TPathLoader pl;
         LoadPathLoaderSettings(pl, programIni, userIni);
         EXPECT_EQ(pl.PathLoaderURL, QStringList({"http://a/x y", "http://b/scripts/PathLoaderSrv.dll"}));
+    }
+    // Control characters, U+0000 too, separate like blanks: the list ends, nothing hangs.
+    const QByteArray Nul(1, '\0');
+    WriteFile(programIni, "[PathLoader]\nPathLoaderURLType=2\nPathLoaderURL=" + Nul + "\n");
+    {
+        TPathLoader pl;
+        LoadPathLoaderSettings(pl, programIni, userIni);
+        EXPECT_EQ(pl.PathLoaderURLType, plCustom);
+        EXPECT_EQ(pl.PathLoaderURL, QStringList());
+    }
+    WriteFile(programIni, "[PathLoader]\nPathLoaderURLType=2\nPathLoaderURL=http://a" + Nul + "\x01;http://b" + Nul + "\n");
+    {
+        TPathLoader pl;
+        LoadPathLoaderSettings(pl, programIni, userIni);
+        EXPECT_EQ(pl.PathLoaderURL, QStringList({"http://a", "http://b"}));
     }
     // Type 1 is the local address, any other value the default; no per-user file: no proxy.
     for (const auto& [type, expected] : {std::pair{"1", plLocal}, std::pair{"5", plDefault}, std::pair{"x", plDefault}}) {

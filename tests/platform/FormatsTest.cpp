@@ -84,6 +84,18 @@ TEST(FloatToStr, FifteenDigitsGeneralForm)
         EXPECT_EQ(FloatToStr(v), QString::fromLatin1(expected)) << v;
 }
 
+TEST(FloatToStr, LargestAndSmallestDoublesReadBack)
+{
+    const double max = std::numeric_limits<double>::max();
+    EXPECT_EQ(FloatToStr(-max), "-1.79769313486231E308");
+    for (double v : {max, -max, std::nextafter(max, 0.0), 1.7976931348623e308, std::numeric_limits<double>::min(),
+                     std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min()}) {
+        double back = 0;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr(v), back)) << FloatToStr(v).toStdString();
+        EXPECT_NEAR(back / v, 1.0, 1e-14) << v;
+    }
+}
+
 TEST(StrToIntDef, DefaultsForNoInteger)
 {
     const std::pair<const char*, int> cases[] = {

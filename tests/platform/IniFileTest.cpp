@@ -113,4 +113,29 @@ TEST_F(IniFileTest, MissingOrHugeFile)
     EXPECT_EQ(huge.ReadInteger("A", "Late", 0), 0); // beyond what is read
 }
 
+// As many sections as the size bound allows: each header is found by its folded name (a
+// search per header once made such a file take a minute).
+TEST_F(IniFileTest, ManySections)
+{
+    QByteArray text;
+    int count = 0;
+    while (text.size() < TIniFile::MaxFileSize - 32)
+        text += "[S" + QByteArray::number(count++) + "]\n";
+    text += "[s0]\nK=merged\n[Ж]\nK=ж\n";
+    const TIniFile ini = TIniFile::FromBytes(text);
+    EXPECT_EQ(ini.ReadSections().size(), count + 1);
+    EXPECT_EQ(ini.ReadString("S0", "k", "d"), "merged");
+    EXPECT_TRUE(ini.SectionExists("s" + QString::number(count - 1)));
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8("ж"), "K", "d"), QString::fromUtf8("ж"));
+    EXPECT_FALSE(ini.SectionExists("S" + QString::number(count)));
+}
+
+TEST_F(IniFileTest, RawValuesKeepTheirQuotes)
+{
+    TIniFile ini(Write(Sample));
+    EXPECT_EQ(ini.ReadRawString("PathLoader", "MenuID", "d"), "\"abc def\"");
+    EXPECT_EQ(ini.ReadRawString("PathLoader", "PathLoaderURL", "d"), "'http://a;http://b'");
+    EXPECT_EQ(ini.ReadRawString("PathLoader", "Missing", "d"), "d");
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 using namespace soap;
@@ -404,10 +405,48 @@ TEST(SoapReply, BadInputGivesAClearError)
         {"outside ref", Wrap("<m:R xmlns:m=\"urn:x\"><return href=\"http://h/x\"/></m:R>"), "outside the message"},
         {"dtd", "<!DOCTYPE e [<!ENTITY x \"y\">]>" + good, "document type declaration"},
         {"too deep", Nested(MaxNestingDepth + 5), "nested too deeply"},
+        {"doctype without a subset", "<!DOCTYPE e SYSTEM \"file:///etc/passwd\">" + good, "document type declaration"},
+        {"truncated in a tag", good.left(good.size() - 5), "is incomplete"},
+        {"text after the envelope", good + "x", "is no well-formed XML"},
+        {"text before the envelope", "x" + good, "is no well-formed XML"},
+        {"two envelopes", good + good, "is no well-formed XML"},
+        {"undeclared attribute prefix", Wrap("<m:R xmlns:m=\"urn:x\"><return q:type=\"x\"/></m:R>"),
+         "is no well-formed XML"},
+        {"no UTF-8", Wrap("<m:R xmlns:m=\"urn:x\"><return>\xC3(</return></m:R>"), "is no well-formed XML"},
+        {"overlong UTF-8", Wrap("<m:R xmlns:m=\"urn:x\"><return>\xC0\xAF</return></m:R>"), "is no well-formed XML"},
+        {"UTF-8 of a surrogate", Wrap("<m:R xmlns:m=\"urn:x\"><return>\xED\xA0\x80</return></m:R>"),
+         "is no well-formed XML"},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-none\"?>" + good, "is unknown"},
+        {"too many elements", Wrap("<m:R xmlns:m=\"urn:x\">" + QByteArray("<a/>").repeated(200001) + "</m:R>"),
+         "too many elements"},
+        {"too many attributes", Wrap("<m:R xmlns:m=\"urn:x\">" + QByteArray("<a b='' c='' d='' e='' f=''/>").repeated(160001) + "</m:R>"),
+         "too many attributes"},
     };
     for (const TCase& c : cases)
         EXPECT_THAT(ReplyError(c.Xml).toStdString(), HasSubstr(c.Want)) << c.Label;
     EXPECT_NO_THROW(ReadReply(Nested(MaxNestingDepth - 8)));
+}
+
+// One start tag with a great many attributes (a hostile reply once took minutes to parse).
+TEST(SoapReply, ManyAttributesOnOneElementAreRead)
+{
+    QByteArray attributes;
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    const TSoapMessage m = ReadReply(Wrap("<m:R xmlns:m=\"urn:x\"><return" + attributes + ">7</return></m:R>"));
+    EXPECT_EQ(m.RequiredPart("return").AsInt(), 7);
+}
+
+TEST(SoapReply, RepliesInOtherEncodings)
+{
+    const QString body = QStringLiteral("<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
+                                        "<m:R xmlns:m=\"urn:x\"><return>Лес &amp; поле</return></m:R></e:Body></e:Envelope>");
+    QByteArray utf16("\xFF\xFE");
+    utf16 += QByteArray(reinterpret_cast<const char*>(body.utf16()), body.size() * 2);
+    const QByteArray cp1251 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + QStringEncoder("windows-1251").encode(body);
+    const QByteArray bom = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body.toUtf8();
+    for (const QByteArray& xml : {utf16, cp1251, bom})
+        EXPECT_EQ(ReadReply(xml).RequiredPart("return").AsString(), QStringLiteral("Лес & поле")) << Str(xml);
 }
 
 TEST(SoapReply, ReferencesThatMultiplyAreBounded)

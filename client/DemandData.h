@@ -1,0 +1,17 @@
+#pragma once
+// The snapshots of a demand that the entry and correction panels compare: one read from the
+// demand's record as the service sent it, one from the goods as a panel holds them.
+#include "client/ENGL_SERVRecords.h"
+#include "client/GoodsSums.h"
+#include "client/UMisc.h"
+
+namespace DemandData {
+// A snapshot holds no more goods rows than this.
+inline constexpr int MaxGoodsRows = 1000;
+} // namespace DemandData
+
+// The demand as its record has it (the before snapshot).
+TDemandData CaptureDemandData(const TRecordFields& record);
+// The goods of a panel into a snapshot (the after snapshot): quantities from column 4,
+// prices from column 7, minimum prices from column 8, as typed numbers.
+void CaptureDemandGoods(TDemandData& data, const TGoodsCells& goods);

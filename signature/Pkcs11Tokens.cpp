@@ -1,0 +1,242 @@
+#include "signature/Pkcs11Tokens.h"
+
+#include "signature/Wcrypt2Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <libp11.h>
+#include <openssl/x509.h>
+
+#include <mutex>
+
+namespace {
+
+constexpr uint32_t KNteProvDllNotFound = 0x8009001E;
+
+// libp11 keeps no lock of its own: every call of it in the process goes through this one.
+std::mutex& LibP11Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QString Utf8(const char* text)
+{
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+QByteArray Bytes(const unsigned char* data, size_t size)
+{
+    return data && size ? QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)) : QByteArray();
+}
+
+QByteArray PublicKeyInfoOf(PKCS11_KEY* key)
+{
+    EVP_PKEY* pkey = PKCS11_get_public_key(key);
+    if (!pkey)
+        return {};
+    QByteArray der;
+    const int size = i2d_PUBKEY(pkey, nullptr);
+    if (size > 0) {
+        der.resize(size);
+        auto* p = reinterpret_cast<unsigned char*>(der.data());
+        if (i2d_PUBKEY(pkey, &p) != size)
+            der.clear();
+    }
+    EVP_PKEY_free(pkey);
+    return der;
+}
+
+QByteArray CertificateDer(X509* x509)
+{
+    if (!x509)
+        return {};
+    const int size = i2d_X509(x509, nullptr);
+    if (size <= 0)
+        return {};
+    QByteArray der(size, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(der.data());
+    return i2d_X509(x509, &p) == size ? der : QByteArray();
+}
+
+// The key pairs of one token; false when its objects cannot be read.
+bool ReadKeyPairs(TTokenProvider& provider, PKCS11_TOKEN* token)
+{
+    PKCS11_KEY* keys = nullptr;
+    unsigned int keyCount = 0;
+    if (PKCS11_enumerate_public_keys(token, &keys, &keyCount) != 0)
+        return false;
+    if (keyCount == 0)
+        return true;
+    PKCS11_CERT* certs = nullptr;
+    unsigned int certCount = 0;
+    if (PKCS11_enumerate_certs(token, &certs, &certCount) != 0)
+        return false;
+    for (unsigned int i = 0; i < keyCount; ++i) {
+        TTokenKeyPair pair;
+        pair.KeyLabel = Utf8(keys[i].label);
+        pair.Id = Bytes(keys[i].id, keys[i].id_len);
+        pair.PublicKeyInfo = PublicKeyInfoOf(&keys[i]);
+        for (unsigned int c = 0; c < certCount; ++c)
+            if (!pair.Id.isEmpty() && Bytes(certs[c].id, certs[c].id_len) == pair.Id) {
+                pair.Certificate = CertificateDer(certs[c].x509);
+                if (!pair.Certificate.isEmpty())
+                    break;
+            }
+        pair.URI = MakePkcs11URI(provider, pair);
+        provider.KeyPairs.append(pair);
+    }
+    return true;
+}
+
+QString Encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace
+
+void RaiseCryptoError(uint32_t code)
+{
+    ECryptoError error(CryptErrorDescription(code));
+    error.ErrorCode = code;
+    error.ErrorMessage = CryptErrorName(code);
+    throw error;
+}
+
+QString MakePkcs11URI(const TTokenProvider& token, const TTokenKeyPair& key)
+{
+    QString id;
+    for (const char b : key.Id)
+        id += QStringLiteral("%%1").arg(uint8_t(b), 2, 16, QLatin1Char('0')).toUpper();
+    QString uri = QStringLiteral("pkcs11:model=%1;manufacturer=%2;serial=%3;token=%4;id=%5")
+                      .arg(Encoded(token.Model), Encoded(token.Manufacturer), Encoded(token.Serial),
+                           Encoded(token.Label), id);
+    if (!key.KeyLabel.isEmpty())
+        uri += QStringLiteral(";object=") + Encoded(key.KeyLabel);
+    return uri;
+}
+
+TPkcs11URI ParsePkcs11URI(const QString& text)
+{
+    TPkcs11URI uri;
+    const QString scheme = QStringLiteral("pkcs11:");
+    if (!text.startsWith(scheme, Qt::CaseInsensitive))
+        return uri;
+    QString path = text.mid(scheme.size());
+    const qsizetype query = path.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        path.truncate(query);
+    for (const QString& part : path.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return uri;
+        const QString name = part.left(eq).toLower();
+        const QByteArray value = QByteArray::fromPercentEncoding(part.mid(eq + 1).toLatin1());
+        if (name == QLatin1String("token"))
+            uri.Token = QString::fromUtf8(value);
+        else if (name == QLatin1String("manufacturer"))
+            uri.Manufacturer = QString::fromUtf8(value);
+        else if (name == QLatin1String("model"))
+            uri.Model = QString::fromUtf8(value);
+        else if (name == QLatin1String("serial"))
+            uri.Serial = QString::fromUtf8(value);
+        else if (name == QLatin1String("object"))
+            uri.Object = QString::fromUtf8(value);
+        else if (name == QLatin1String("id")) {
+            uri.Id = value;
+            uri.HasId = true;
+        }
+    }
+    // A key pair is named by its CKA_ID; a URI without one names no container.
+    uri.Valid = uri.HasId && !uri.Id.isEmpty();
+    return uri;
+}
+
+bool Pkcs11URIMatches(const TPkcs11URI& uri, const TTokenProvider& token, const TTokenKeyPair& key)
+{
+    if (!uri.Valid || uri.Id != key.Id)
+        return false;
+    const std::pair<const QString&, const QString&> parts[] = {{uri.Token, token.Label},
+                                                               {uri.Manufacturer, token.Manufacturer},
+                                                               {uri.Model, token.Model},
+                                                               {uri.Serial, token.Serial},
+                                                               {uri.Object, key.KeyLabel}};
+    for (const auto& [wanted, actual] : parts)
+        if (!wanted.isEmpty() && wanted != actual)
+            return false;
+    return true;
+}
+
+TPkcs11Module::TPkcs11Module(QString modulePath) : FModulePath(std::move(modulePath)) {}
+
+TPkcs11Module::~TPkcs11Module()
+{
+    std::lock_guard<std::mutex> guard(LibP11Lock());
+    if (FContext) {
+        PKCS11_CTX_unload(FContext);
+        PKCS11_CTX_free(FContext);
+    }
+}
+
+TPkcs11Module& TPkcs11Module::Shared()
+{
+    // Never destroyed: a login thread may still list or sign while the process ends.
+    static TPkcs11Module* shared = new TPkcs11Module(ProxyModulePath());
+    return *shared;
+}
+
+QString TPkcs11Module::ProxyModulePath()
+{
+    return QStringLiteral(VG_P11_PROXY_MODULE);
+}
+
+PKCS11_CTX* TPkcs11Module::LoadedContext()
+{
+    if (FContext)
+        return FContext;
+    if (FModulePath.isEmpty() || !QFileInfo::exists(FModulePath))
+        return nullptr;
+    PKCS11_CTX* ctx = PKCS11_CTX_new();
+    if (!ctx)
+        RaiseCryptoError(KNteProvDllNotFound);
+    if (PKCS11_CTX_load(ctx, QFile::encodeName(FModulePath).constData()) != 0) {
+        PKCS11_CTX_free(ctx);
+        RaiseCryptoError(KNteProvDllNotFound);
+    }
+    FContext = ctx;
+    return FContext;
+}
+
+QList<TTokenProvider> TPkcs11Module::Tokens(bool withKeys)
+{
+    std::lock_guard<std::mutex> guard(LibP11Lock());
+    QList<TTokenProvider> result;
+    PKCS11_CTX* ctx = LoadedContext();
+    if (!ctx)
+        return result;
+    PKCS11_SLOT* slotList = nullptr;
+    unsigned int slotCount = 0;
+    // Zero slots is reported as a failure too: both mean no provider.
+    if (PKCS11_enumerate_slots(ctx, &slotList, &slotCount) != 0)
+        return result;
+    for (unsigned int i = 0; i < slotCount; ++i) {
+        PKCS11_TOKEN* token = slotList[i].token;
+        if (!token || !token->initialized)
+            continue;
+        TTokenProvider provider;
+        provider.Label = Utf8(token->label);
+        provider.Manufacturer = Utf8(token->manufacturer);
+        provider.Model = Utf8(token->model);
+        provider.Serial = Utf8(token->serialnr);
+        provider.LoginRequired = token->loginRequired;
+        provider.SecureLogin = token->secureLogin;
+        if (withKeys && !ReadKeyPairs(provider, token))
+            continue;
+        result.append(provider);
+    }
+    PKCS11_release_all_slots(ctx, slotList, slotCount);
+    return result;
+}
