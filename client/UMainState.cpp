@@ -340,7 +340,10 @@ void TFMain::ApplySessionStage(int stage)
             panForMacler->ApplySessionStageControls(15);
             StartTimers();
         } else if (stage == 25) {
-            if (Session.CurPeriodState != 4 && panForMacler->SetPeriodState(1))
+            // The stop is the staff's operation: a trader's key is refused it, and the
+            // refusal box meant nothing to the trader.
+            const bool staff = Session.UserRole == 3 || Session.UserRole == 4;
+            if (staff && Session.CurPeriodState != 4 && panForMacler->SetPeriodState(1))
                 ShowPeriodStopped();
             panForMacler->ApplySessionStageControls(25);
             StopTimers(false);
