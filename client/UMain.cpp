@@ -7,6 +7,7 @@
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMainTraders.h"
+#include "client/UMainWidgets.h"
 #include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
@@ -33,28 +34,9 @@
 
 namespace {
 
-QString Css(quint32 bgr)
-{
-    return BGRToColor(bgr).name();
-}
-
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButton::THighlight look, QWidget* parent,
-                        bool focusStyles = false)
-{
-    auto* b = new TPanelButton(caption, look, parent);
-    b->setObjectName(name);
-    b->SetFocusStyles(focusStyles);
-    b->setMinimumHeight(26);
-    return b;
-}
+using MainWidgets::Css;
+using MainWidgets::NewButton;
+using MainWidgets::NewLabel;
 
 QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled, bool singleShot = false)
 {

@@ -1,9 +1,11 @@
 #include "client/UMainDeals.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/PagingControls.h"
 #include "client/UDealsList.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainWidgets.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
 #include "components/VGUpdate.h"
@@ -31,13 +33,7 @@ const QString KVarnelgrove = QStringLiteral("Varnelgrove");
 const QString KInfoDeal = QStringLiteral("О сделке");
 const QString KInfoDealHide = QStringLiteral("О сделке / Скрыть");
 
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
+using MainWidgets::NewLabel;
 
 // A counter of the tab: dark text on the amber of counters.
 QLabel* NewCounter(const QString& name, QWidget* parent)
@@ -402,10 +398,7 @@ int TDealsArea::SortKey() const
 
 void TDealsArea::ShowPaging()
 {
-    rpPanCurDeal->setText(DealPaging.Caption());
-    rpPanNumDeal->setText(DealPaging.Total());
-    btnPreviousDeal->setVisible(DealPaging.PreviousVisible());
-    btnNextDeal->setVisible(DealPaging.NextVisible());
+    ::ShowPaging(DealPaging, {rpPanCurDeal, rpPanNumDeal, btnPreviousDeal, btnNextDeal});
 }
 
 void TDealsArea::ShowTotals(const DealsPage::TTotals& totals)
