@@ -146,7 +146,7 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
 
     // The counters and choices under the grid.
     auto* bar = new QHBoxLayout;
-    bar->setSpacing(10);
+    bar->setSpacing(6);
     v->addLayout(bar);
     rpPanNumDeal = NewCounter(QStringLiteral("rpPanNumDeal"), this);
     bar->addWidget(Captioned(QStringLiteral("Всего сделок"), rpPanNumDeal, this));
@@ -190,6 +190,10 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     bar->addWidget(Captioned(QStringLiteral("Ед. изм."), cbDealsUnit, this));
     rpPanVolDeals = NewCounter(QStringLiteral("rpPanVolDeals"), this);
     bar->addWidget(Captioned(QStringLiteral("Объем услуг"), rpPanVolDeals, this));
+    // The combos may shrink below their longest item (the list still shows it whole): at their
+    // full widths the row alone was wider than most screens and pushed the window off them.
+    for (QComboBox* combo : {cbDealFilter, cbDealsOrder})
+        combo->setMinimumWidth(90);
     bar->addStretch(1);
     btnInfoDeal = NewButton(QStringLiteral("btnInfoDeal"), KInfoDeal, TPanelButton::THighlight::Grey, this);
     btnInfoDeal->setMinimumWidth(130);
@@ -197,7 +201,15 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     btnDealAccountList = NewButton(QStringLiteral("btnDealAccountList"),
                                    QStringLiteral("Информация о совершенной биржевой сделке"),
                                    TPanelButton::THighlight::Grey, this);
-    btnDealAccountList->setMinimumWidth(290);
+    {
+        // Two lines, so the row of choices fits a screen beside the staff panel.
+        const QFontMetrics fm(btnDealAccountList->font());
+        btnDealAccountList->setMinimumWidth(
+            std::max(fm.horizontalAdvance(QStringLiteral("Информация о совершенной")),
+                     fm.horizontalAdvance(QStringLiteral("биржевой сделке"))) + 24);
+        btnDealAccountList->setMaximumWidth(btnDealAccountList->sizeHint().width());
+        btnDealAccountList->setFixedHeight(2 * fm.height() + 10);
+    }
     btnDealAccountList->hide();
     bar->addWidget(btnDealAccountList, 0, Qt::AlignBottom);
 

@@ -91,3 +91,40 @@ TEST_F(DealsTest, TheBrokerWithdrawsADealAndTheReloadedPageLacksIt)
 }
 
 } // namespace
+
+namespace {
+
+// The deals tab's row of choices and buttons must not push the window wider than the
+// screens it runs on, and the report button's caption must stay readable in it.
+TEST_F(DealsTest, TheDealsTabKeepsTheWindowOnTheScreen)
+{
+    struct Case {
+        const char* login;
+        int screenWidth;   // the window as the user set it, and the widest it may become
+    };
+    for (const Case& c : {Case{"trader5", 1280}, Case{"broker", 1600}}) {
+        SCOPED_TRACE(c.login);
+        auto main = Window(QString::fromLatin1(c.login));
+        main->resize(c.screenWidth, 820);
+        ASSERT_TRUE(main->pageControl->isTabVisible(2));
+        main->pageControl->setCurrentIndex(2);
+        TDealsArea& area = *main->DealsArea;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return area.rpPanNumDeal->text() != u"0"; }, 5000));
+        QApplication::processEvents();
+        EXPECT_LE(main->width(), c.screenWidth);
+        EXPECT_LE(main->minimumSizeHint().width(), c.screenWidth);
+        if (main->panForMacler->isVisible()) {
+            EXPECT_LE(main->panForMacler->geometry().right(), main->width());
+        }
+
+        TPanelButton* report = area.btnDealAccountList;
+        if (!report->isVisible())
+            continue;
+        const QRect text = report->rect().adjusted(4, 0, -4, 0);
+        const QRect needed = report->fontMetrics().boundingRect(text, Qt::AlignCenter | Qt::TextWordWrap, report->Caption());
+        EXPECT_TRUE(text.contains(needed)) << needed.width() << "x" << needed.height() << " in " << text.width() << "x"
+                                           << text.height();
+    }
+}
+
+} // namespace
