@@ -31,7 +31,8 @@ TDemandData CaptureDemandData(const TRecordFields& record)
     d.ActSaler = record.IntField(u"ACT_SALER", -1);
     d.ActSalerLast = record.IntField(u"ACT_LEADER", -1);
     d.PayCondition = record.Field(u"USL_OPL");
-    for (int n = 1; n <= DemandData::MaxGoodsRows; ++n) {
+    // Every goods row, however many: a snapshot cut short would call a change past the cut none.
+    for (int n = 1;; ++n) {
         if (record.Field(TRequestText::Indexed(QStringLiteral("NAME_WORK"), n)).isEmpty())
             break;
         d.Values.append(RecordNumber(record, TRequestText::Indexed(QStringLiteral("LOT_VALUE"), n)));
@@ -46,7 +47,7 @@ void CaptureDemandGoods(TDemandData& data, const TGoodsCells& goods)
     data.Values.clear();
     data.Prices.clear();
     data.LimitPrices.clear();
-    const int rows = std::min(goods.RowCount() - 1, DemandData::MaxGoodsRows);
+    const int rows = goods.RowCount() - 1;
     for (int n = 1; n <= rows; ++n) {
         data.Values.append(ReadTypedNumber(goods.Cells(4, n)));
         data.Prices.append(ReadTypedNumber(goods.Cells(7, n)));

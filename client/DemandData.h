@@ -5,11 +5,6 @@
 #include "client/GoodsSums.h"
 #include "client/UMisc.h"
 
-namespace DemandData {
-// A snapshot holds no more goods rows than this.
-inline constexpr int MaxGoodsRows = 1000;
-} // namespace DemandData
-
 // The demand as its record has it (the before snapshot).
 TDemandData CaptureDemandData(const TRecordFields& record);
 // The goods of a panel into a snapshot (the after snapshot): quantities from column 4,

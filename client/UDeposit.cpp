@@ -2,6 +2,7 @@
 
 #include "client/ENGL_SERVIntf.h"
 #include "client/ENGL_SERVRecords.h"
+#include "client/PagingControls.h"
 #include "client/UMain.h"
 #include "client/ViewByRolePeriod.h"
 #include "platform/Formats.h"
@@ -384,9 +385,7 @@ void TFDeposit::btnCurFirmClick()
 
 void TFDeposit::ApplyPaging()
 {
-    rpPanCurFirm->setText(FPaging.Caption());
-    btnPreviousPage->setVisible(FPaging.PreviousVisible());
-    btnNextPage->setVisible(FPaging.NextVisible());
+    ShowPaging(FPaging, {rpPanCurFirm, nullptr, btnPreviousPage, btnNextPage});
 }
 
 void TFDeposit::FirstPage()

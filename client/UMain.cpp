@@ -3,14 +3,18 @@
 #include "client/UCompareDemands.h"
 #include "client/UDeposit.h"
 #include "client/UMainBuy.h"
+#include "client/UMainCorrection.h"
 #include "client/UMainDeals.h"
+#include "client/UMainOwnDemands.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMainTraders.h"
+#include "client/UMainWidgets.h"
 #include "client/UMessage.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
 #include "platform/Colors.h"
+#include "platform/Formats.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
 #include "platform/VersionInfo.h"
@@ -33,28 +37,9 @@
 
 namespace {
 
-QString Css(quint32 bgr)
-{
-    return BGRToColor(bgr).name();
-}
-
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButton::THighlight look, QWidget* parent,
-                        bool focusStyles = false)
-{
-    auto* b = new TPanelButton(caption, look, parent);
-    b->setObjectName(name);
-    b->SetFocusStyles(focusStyles);
-    b->setMinimumHeight(26);
-    return b;
-}
+using MainWidgets::Css;
+using MainWidgets::NewButton;
+using MainWidgets::NewLabel;
 
 QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled, bool singleShot = false)
 {
@@ -154,6 +139,8 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     CreateReferenceCombos();
     DealsArea = new TDealsArea(*this, Session, tsDeals);
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
+    OwnDemands = new TOwnDemandsArea(*this, Session, tsDemands3);
+    Correction = new TCorrectionPanel(*this, Session, tsDemands3);
     Traders = new TTradersArea(*this, Session, tsTraders);
 
     CurTimer = NewTimer(this, QStringLiteral("CurTimer"), 1000, true);
@@ -201,8 +188,83 @@ void TFMain::WireAreas()
     // The view's share of the areas.
     Hooks.ApplyView = [this](const TViewState& view) {
         SaleDemands->ApplyView(view);
+        OwnDemands->ApplyView(view);
         DealsArea->ApplyView(view);
     };
+
+    // The own-demand list on tsDemands3, and the counter-demand queue beside the sale list.
+    Hooks.ClearSelfDemandsGrid = [this] { OwnDemands->ClearSelfDemandsGrid(); };
+    Hooks.GetSelfDemandsList = [this](bool AUpdate) { OwnDemands->GetSelfDemandsList(AUpdate); };
+    SaleDemands->CrossDemandLayout->addWidget(OwnDemands->pnCrossDemandQueue, 1);
+    OwnDemands->pnCrossDemandQueue->show();
+    SaleDemands->Detail.GetCrossDemandsList = [this](int demandId) { OwnDemands->GetCrossDemandsList(demandId); };
+    SaleDemands->Detail.CrossDemandsShown = [this] {
+        OwnDemands->sgCrossDemands->SetRow(1);
+        OwnDemands->sgCrossDemands->setFocus();
+    };
+    OwnDemands->PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    OwnDemands->SelectedSaleRow = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()]; };
+    OwnDemands->ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
+    OwnDemands->FocusSaleDemands = [this] { SaleDemands->sgSaleDemands->setFocus(); };
+    OwnDemands->SetSelectedDemandId = [this](int id) { SaleDemands->SelectedDemandId = id; };
+    connect(SaleDemands->btnSetObserved, &TPanelButton::clicked, OwnDemands, &TOwnDemandsArea::btnSetObservedClick);
+
+    // The period-3 correction beside the own demands, and the withdrawal on the sale list.
+    OwnDemands->Per3PanelLayout->addWidget(Correction->pnPer3Correction);
+    OwnDemands->Per3DemandId = [this] { return StrToIntDef(Correction->lblNumDemand->text(), -1); };
+    OwnDemands->ShowPer3CrossMark = [this](bool shown) { Correction->ShowPer3CrossMark(shown); };
+    OwnDemands->FillPer3FromOwn = [this](const TRecordFields& record, bool editable, int demandId) {
+        return Correction->FillPer3FromOwn(record, editable, demandId);
+    };
+    OwnDemands->FillPer3FromCounter = [this](const TRecordFields& counter, const TRecordFields& own, const QString& act) {
+        Correction->FillPer3FromCounter(counter, own, act);
+    };
+    connect(Correction->btnDelDemand3, &TPanelButton::clicked, OwnDemands, &TOwnDemandsArea::btnDelDemand3Click);
+    connect(SaleDemands->btnDelLastBuyDemand, &TPanelButton::clicked, Correction, &TCorrectionPanel::btnDelLastBuyDemandClick);
+    TCorrectionPanel::THost correction;
+    correction.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    correction.PriceStepValue = [this] { return panForMacler->sePriceStep->value(); };
+    correction.PeriodIndex = [this] { return panForMacler->cbPeriods->currentIndex(); };
+    correction.SelfRowOfDemand = [this](int demandId, QString& lotVolume) {
+        const TStringGrid& g = *OwnDemands->sgSelfDemands;
+        for (int r = 1; r < g.RowCount(); ++r)
+            if (demandId > 0 && OwnDemands->SelfDemandRows[r].iDemand == demandId) {
+                lotVolume = g.Cells(7, r);
+                return true;
+            }
+        return false;
+    };
+    correction.ReloadSelfDemands = [this] {
+        OwnDemands->GetSelfDemandsList(true);
+        Session.Demand3Changed = false;
+        OwnDemands->sgSelfDemands->setFocus();
+        OwnDemands->FDemand3Drawing = true;
+        OwnDemands->sgSelfDemandsSelectCell(TOwnDemandsArea::TSender::Form, 1, OwnDemands->sgSelfDemands->Row());
+    };
+    correction.SelectedSaleDemandId = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()].iDemand; };
+    correction.ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
+    correction.SidePanels = &SaleDemands->SidePanels;
+    correction.ListWidth = [this] { return SaleDemands->pnDemandNavigation->width(); };
+    correction.ResetDetailButtons = [this] {
+        SaleDemands->btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+        SaleDemands->btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+    };
+    correction.ReloadSelected = [this] {
+        SaleDemands->FDemandDrawing = true;
+        SaleDemands->sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, 1, SaleDemands->sgSaleDemands->Row());
+    };
+    correction.FocusSaleList = [this] { SaleDemands->sgSaleDemands->setFocus(); };
+    // The row whose demand the panel holds, not merely the current one.
+    correction.SaleRowOfDemand = [this](int demandId, QString& lotVolume) {
+        const TStringGrid& g = *SaleDemands->sgSaleDemands;
+        for (int r = 1; r < g.RowCount(); ++r)
+            if (demandId > 0 && SaleDemands->SaleDemandRows[r].iDemand == demandId) {
+                lotVolume = g.Cells(7, r);
+                return true;
+            }
+        return false;
+    };
+    Correction->Host = correction;
 
     // The traders tab.
     Hooks.ClearTradersGrid = [this] { Traders->ClearTradersGrid(); };
@@ -246,6 +308,17 @@ void TFMain::WireAreas()
         TSaleDemandRow* mark = SaleDemands->SaleDemandRows.Entry(row);
         BuyPanel->DetailLoaded(SaleDemands->SelectedDemandId, record, mark ? *mark : blank);
     };
+
+    // The correction panel beside the sale-demand list, after the buy panel.
+    SaleDemands->SidePanelsLayout->addWidget(Correction->sbPanelEditDemand);
+    SaleDemands->SidePanels.Register(Correction->sbPanelEditDemand);
+    SaleDemands->Detail.sbPanelEditDemand = Correction->sbPanelEditDemand;
+    SaleDemands->Detail.FillEditPanel = [this](const TRecordFields& record, const QString&, int row) {
+        const bool showMinPrice =
+            SaleDemands->SaleDemandRows[row].bSelfDemand || Session.UserRole == 3 || Session.UserRole == 4;
+        Correction->FillEditPanel(SaleDemands->SelectedDemandId, record, showMinPrice);
+    };
+    connect(SaleDemands->btnEditDemand, &TPanelButton::clicked, Correction, &TCorrectionPanel::btnEditDemandClick);
 }
 
 TFMain::~TFMain() = default;

@@ -30,6 +30,8 @@ class TPanelButton;
 class TBuyPanel;
 class TFCompareDemands;
 class TDealsArea;
+class TCorrectionPanel;
+class TOwnDemandsArea;
 class TSaleDemandsArea;
 class TStaffPanel;
 class TTradersArea;
@@ -85,6 +87,10 @@ public:
     TDealsArea* DealsArea;
     // The sale-demand list on tsDemands.
     TSaleDemandsArea* SaleDemands;
+    // The own and counter-demand lists: tsDemands3 and the queue beside the sale list.
+    TOwnDemandsArea* OwnDemands;
+    // The corrections: the period-3 correction panel and the withdrawal.
+    TCorrectionPanel* Correction;
     // The buy panel beside it.
     TBuyPanel* BuyPanel;
     // The traders tab.

@@ -1,9 +1,11 @@
 #include "client/UMainDeals.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/PagingControls.h"
 #include "client/UDealsList.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainWidgets.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
 #include "components/VGUpdate.h"
@@ -31,13 +33,7 @@ const QString KVarnelgrove = QStringLiteral("Varnelgrove");
 const QString KInfoDeal = QStringLiteral("О сделке");
 const QString KInfoDealHide = QStringLiteral("О сделке / Скрыть");
 
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
+using MainWidgets::NewLabel;
 
 // A counter of the tab: dark text on the amber of counters.
 QLabel* NewCounter(const QString& name, QWidget* parent)
@@ -150,7 +146,7 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
 
     // The counters and choices under the grid.
     auto* bar = new QHBoxLayout;
-    bar->setSpacing(10);
+    bar->setSpacing(6);
     v->addLayout(bar);
     rpPanNumDeal = NewCounter(QStringLiteral("rpPanNumDeal"), this);
     bar->addWidget(Captioned(QStringLiteral("Всего сделок"), rpPanNumDeal, this));
@@ -194,6 +190,10 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     bar->addWidget(Captioned(QStringLiteral("Ед. изм."), cbDealsUnit, this));
     rpPanVolDeals = NewCounter(QStringLiteral("rpPanVolDeals"), this);
     bar->addWidget(Captioned(QStringLiteral("Объем услуг"), rpPanVolDeals, this));
+    // The combos may shrink below their longest item (the list still shows it whole): at their
+    // full widths the row alone was wider than most screens and pushed the window off them.
+    for (QComboBox* combo : {cbDealFilter, cbDealsOrder})
+        combo->setMinimumWidth(90);
     bar->addStretch(1);
     btnInfoDeal = NewButton(QStringLiteral("btnInfoDeal"), KInfoDeal, TPanelButton::THighlight::Grey, this);
     btnInfoDeal->setMinimumWidth(130);
@@ -201,7 +201,15 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     btnDealAccountList = NewButton(QStringLiteral("btnDealAccountList"),
                                    QStringLiteral("Информация о совершенной биржевой сделке"),
                                    TPanelButton::THighlight::Grey, this);
-    btnDealAccountList->setMinimumWidth(290);
+    {
+        // Two lines, so the row of choices fits a screen beside the staff panel.
+        const QFontMetrics fm(btnDealAccountList->font());
+        btnDealAccountList->setMinimumWidth(
+            std::max(fm.horizontalAdvance(QStringLiteral("Информация о совершенной")),
+                     fm.horizontalAdvance(QStringLiteral("биржевой сделке"))) + 24);
+        btnDealAccountList->setMaximumWidth(btnDealAccountList->sizeHint().width());
+        btnDealAccountList->setFixedHeight(2 * fm.height() + 10);
+    }
     btnDealAccountList->hide();
     bar->addWidget(btnDealAccountList, 0, Qt::AlignBottom);
 
@@ -390,10 +398,7 @@ int TDealsArea::SortKey() const
 
 void TDealsArea::ShowPaging()
 {
-    rpPanCurDeal->setText(DealPaging.Caption());
-    rpPanNumDeal->setText(DealPaging.Total());
-    btnPreviousDeal->setVisible(DealPaging.PreviousVisible());
-    btnNextDeal->setVisible(DealPaging.NextVisible());
+    ::ShowPaging(DealPaging, {rpPanCurDeal, rpPanNumDeal, btnPreviousDeal, btnNextDeal});
 }
 
 void TDealsArea::ShowTotals(const DealsPage::TTotals& totals)

@@ -1,9 +1,11 @@
 #include "client/UMainSaleDemands.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/PagingControls.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainWidgets.h"
 #include "platform/MessageBox.h"
 #include "client/ViewByRolePeriod.h"
 #include "platform/Colors.h"
@@ -35,26 +37,13 @@ namespace {
 
 using namespace SaleDemands;
 
-QString Css(quint32 bgr)
-{
-    return BGRToColor(bgr).name();
-}
+using MainWidgets::Css;
+using MainWidgets::NewLabel;
 
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
+// The area's buttons are all grey and show focus.
 TPanelButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
 {
-    auto* b = new TPanelButton(caption, TPanelButton::THighlight::Grey, parent);
-    b->setObjectName(name);
-    b->SetFocusStyles(true);
-    b->setMinimumHeight(26);
-    return b;
+    return MainWidgets::NewButton(name, caption, TPanelButton::THighlight::Grey, parent, true);
 }
 
 QComboBox* NewCombo(const QString& name, QWidget* parent)
@@ -435,10 +424,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
 
 void TSaleDemandsArea::ShowPaging()
 {
-    rpPanCurDemand->setText(FPaging.Caption());
-    rpPanNumDemand->setText(FPaging.Total());
-    btnPreviousLot->setVisible(FPaging.PreviousVisible());
-    btnNextLot->setVisible(FPaging.NextVisible());
+    ::ShowPaging(FPaging, {rpPanCurDemand, rpPanNumDemand, btnPreviousLot, btnNextLot});
 }
 
 void TSaleDemandsArea::ShowFirstSalePage()

@@ -4,6 +4,7 @@
 #include "client/ENGL_SERVRecords.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
+#include "client/UMainWidgets.h"
 #include "client/ViewByRolePeriod.h"
 #include "platform/Colors.h"
 #include "platform/Formats.h"
@@ -26,28 +27,9 @@ namespace {
 
 const QString KCaption = QStringLiteral("Varnelgrove");
 
-QString Css(quint32 bgr)
-{
-    return BGRToColor(bgr).name();
-}
-
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButton::THighlight look, QWidget* parent,
-                        bool focusStyles = false)
-{
-    auto* b = new TPanelButton(caption, look, parent);
-    b->setObjectName(name);
-    b->SetFocusStyles(focusStyles);
-    b->setMinimumHeight(26);
-    return b;
-}
+using MainWidgets::Css;
+using MainWidgets::NewButton;
+using MainWidgets::NewLabel;
 
 void Enable(std::initializer_list<QWidget*> controls, bool on)
 {

@@ -340,7 +340,10 @@ void TFMain::ApplySessionStage(int stage)
             panForMacler->ApplySessionStageControls(15);
             StartTimers();
         } else if (stage == 25) {
-            if (Session.CurPeriodState != 4 && panForMacler->SetPeriodState(1))
+            // The stop is the staff's operation: a trader's key is refused it, and the
+            // refusal box meant nothing to the trader.
+            const bool staff = Session.UserRole == 3 || Session.UserRole == 4;
+            if (staff && Session.CurPeriodState != 4 && panForMacler->SetPeriodState(1))
                 ShowPeriodStopped();
             panForMacler->ApplySessionStageControls(25);
             StopTimers(false);
@@ -591,7 +594,8 @@ void TFMain::pageControlChange(int index)
     if (index == 5) {
         const int tab = pageControl->indexOf(tsMessages);
         pageControl->setTabText(tab, QStringLiteral("Сообщения"));
-        pageControl->tabBar()->setTabTextColor(tab, BGRToColor(0xC0C0C0));
+        // Back to the look of the other tabs: a silver caption on these dark tabs reads as disabled.
+        pageControl->tabBar()->setTabTextColor(tab, Qt::white);
     }
     if (pageControl->widget(index) == tsDemands3 && Hooks.Demands3Shown)
         Hooks.Demands3Shown();

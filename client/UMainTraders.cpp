@@ -2,6 +2,7 @@
 
 #include "client/ENGL_SERVIntf.h"
 #include "client/ENGL_SERVRecords.h"
+#include "client/PagingControls.h"
 #include "client/SessionContext.h"
 #include "client/TradersList.h"
 #include "client/UMain.h"
@@ -323,9 +324,7 @@ void TTradersArea::btnCurTraderClick()
 
 void TTradersArea::ApplyPaging()
 {
-    rpPanCurTrader->setText(FPaging.Caption());
-    btnPreviousTrader->setVisible(FPaging.PreviousVisible());
-    btnNextTrader->setVisible(FPaging.NextVisible());
+    ::ShowPaging(FPaging, {rpPanCurTrader, nullptr, btnPreviousTrader, btnNextTrader});
 }
 
 void TTradersArea::FirstPageAndLoad()

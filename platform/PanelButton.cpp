@@ -58,6 +58,7 @@ void TPanelButton::SetHighlight(THighlight highlight)
 
 void TPanelButton::ApplyEnterLook()
 {
+    FHighlighted = FHighlight != THighlight::None;
     switch (FHighlight) {
     case THighlight::None:
         return;
@@ -81,6 +82,7 @@ void TPanelButton::ApplyEnterLook()
 
 void TPanelButton::ApplyLeaveLook()
 {
+    FHighlighted = false;
     switch (FHighlight) {
     case THighlight::None:
         return;
@@ -152,6 +154,10 @@ void TPanelButton::mouseReleaseEvent(QMouseEvent* event)
 void TPanelButton::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // A button disabled under the mouse (one that disables itself when clicked) must not keep
+    // the highlight of an active button.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && FHighlighted)
+        ApplyLeaveLook();
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
         update();
 }

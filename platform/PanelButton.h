@@ -85,4 +85,5 @@ private:
     bool FFocusFirst = false;
     quint32 FLeaveColor = RestColor;
     bool FPressed = false;
+    bool FHighlighted = false;   // the enter look is shown
 };

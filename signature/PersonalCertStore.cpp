@@ -1,6 +1,7 @@
 #include "signature/PersonalCertStore.h"
 
 #include "platform/SpecialFolders.h"
+#include "signature/X509Der.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,16 +16,6 @@ namespace {
 // A certificate file is small; anything larger is no certificate of this store.
 constexpr qint64 KMaxFileSize = 1 << 20;
 
-QByteArray Der(X509* x509)
-{
-    const int size = i2d_X509(x509, nullptr);
-    if (size <= 0)
-        return {};
-    QByteArray der(size, '\0');
-    auto* p = reinterpret_cast<unsigned char*>(der.data());
-    return i2d_X509(x509, &p) == size ? der : QByteArray();
-}
-
 void AddCertificatesOf(const QByteArray& content, QList<QByteArray>& result)
 {
     if (content.contains("-----BEGIN")) {
@@ -32,7 +23,7 @@ void AddCertificatesOf(const QByteArray& content, QList<QByteArray>& result)
         if (!bio)
             return;
         while (X509* x509 = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-            const QByteArray der = Der(x509);
+            const QByteArray der = X509Der(x509);
             X509_free(x509);
             if (!der.isEmpty())
                 result.append(der);
@@ -47,7 +38,7 @@ void AddCertificatesOf(const QByteArray& content, QList<QByteArray>& result)
         ERR_clear_error();
         return;
     }
-    const QByteArray der = Der(x509);
+    const QByteArray der = X509Der(x509);
     X509_free(x509);
     if (!der.isEmpty())
         result.append(der);

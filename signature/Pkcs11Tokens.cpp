@@ -1,6 +1,7 @@
 #include "signature/Pkcs11Tokens.h"
 
 #include "signature/Wcrypt2Errors.h"
+#include "signature/X509Der.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,18 +50,6 @@ QByteArray PublicKeyInfoOf(PKCS11_KEY* key)
     return der;
 }
 
-QByteArray CertificateDer(X509* x509)
-{
-    if (!x509)
-        return {};
-    const int size = i2d_X509(x509, nullptr);
-    if (size <= 0)
-        return {};
-    QByteArray der(size, '\0');
-    auto* p = reinterpret_cast<unsigned char*>(der.data());
-    return i2d_X509(x509, &p) == size ? der : QByteArray();
-}
-
 // The key pairs of one token; false when its objects cannot be read.
 bool ReadKeyPairs(TTokenProvider& provider, PKCS11_TOKEN* token)
 {
@@ -81,7 +70,7 @@ bool ReadKeyPairs(TTokenProvider& provider, PKCS11_TOKEN* token)
         pair.PublicKeyInfo = PublicKeyInfoOf(&keys[i]);
         for (unsigned int c = 0; c < certCount; ++c)
             if (!pair.Id.isEmpty() && Bytes(certs[c].id, certs[c].id_len) == pair.Id) {
-                pair.Certificate = CertificateDer(certs[c].x509);
+                pair.Certificate = X509Der(certs[c].x509);
                 if (!pair.Certificate.isEmpty())
                     break;
             }

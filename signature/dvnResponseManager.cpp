@@ -242,6 +242,29 @@ bool Parse(const ByteArray& buffer, int32_t size, const QString& failureText, QS
 }
 
 const QString KRootMissing = QStringLiteral("НЕ удалось получить корневой элемент ");
+
+// The root of a reply of the expected type; null, with the error text, otherwise.
+pugi::xml_node CheckedRoot(const pugi::xml_document& doc, const QString& missingText, QString& AErrorMessage)
+{
+    if (!CheckResponseType(doc, AErrorMessage))
+        return {};
+    const pugi::xml_node root = Root(doc);
+    if (!root)
+        AErrorMessage = missingText;
+    return root;
+}
+
+// The reply's certificate into info; false, with the error text, when the reply has none.
+bool ReadCertificate(pugi::xml_node root, TCertificateInfo& info, QString& AErrorMessage)
+{
+    const pugi::xml_node cert = FindChildNode(root, "Certificate");
+    if (!cert) {
+        AErrorMessage = QStringLiteral("НЕ удалось найти тэг: Certificate");
+        return false;
+    }
+    ParseCertificateNode(cert, info);
+    return true;
+}
 const QString KSignFailure = QStringLiteral("Ошибка при получении подписи и информации о сертификате из xml-буфера");
 
 // Validity flag of a verdict: only "yes" counts as valid. An invalid one keeps a reason:
@@ -308,13 +331,9 @@ bool TResponseManager::XmlBufWithCertificatesToCertificateList(const ByteArray& 
         xmlBufferWithCertificates, sizeXmlBuffer,
         QStringLiteral("Ошибка при получении списка сертификатов из xml-буфера. "), AErrorMessage,
         [&](const pugi::xml_document& doc) {
-            if (!CheckResponseType(doc, AErrorMessage))
+            const pugi::xml_node root = CheckedRoot(doc, QStringLiteral("НЕ удалось получить корневой элемент дерева"), AErrorMessage);
+            if (!root)
                 return false;
-            const pugi::xml_node root = Root(doc);
-            if (!root) {
-                AErrorMessage = QStringLiteral("НЕ удалось получить корневой элемент дерева");
-                return false;
-            }
             const pugi::xml_node collection = root.first_child();
             if (!collection) {
                 AErrorMessage = QStringLiteral("НЕ удалось найти тэг: Certificates");
@@ -356,19 +375,11 @@ bool TResponseManager::GetSignatureAndCertificateInfoFromXmlBuff(const ByteArray
 {
     return Parse(xmlBufferWithSignature, sizeXmlBuffer, KSignFailure, AErrorMessage,
                  [&](const pugi::xml_document& doc) {
-                     if (!CheckResponseType(doc, AErrorMessage))
+                     const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
+                     if (!root)
                          return false;
-                     const pugi::xml_node root = Root(doc);
-                     if (!root) {
-                         AErrorMessage = KRootMissing;
+                     if (!ReadCertificate(root, ACertificateInfo, AErrorMessage))
                          return false;
-                     }
-                     const pugi::xml_node cert = FindChildNode(root, "Certificate");
-                     if (!cert) {
-                         AErrorMessage = QStringLiteral("НЕ удалось найти тэг: Certificate");
-                         return false;
-                     }
-                     ParseCertificateNode(cert, ACertificateInfo);
                      const QString signature = GetChildText(root, "Signature");
                      if (signature.isEmpty()) {
                          AErrorMessage = QStringLiteral("НЕ удалось извлечь подпись из ответа CryptoService ");
@@ -387,19 +398,11 @@ bool TResponseManager::GetVerifyInfoAndCertificateInfoFromXmlBuff(const ByteArra
 {
     return Parse(xmlBufferWithVerifyData, sizeXmlBuffer, KSignFailure, AErrorMessage,
                  [&](const pugi::xml_document& doc) {
-                     if (!CheckResponseType(doc, AErrorMessage))
+                     const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
+                     if (!root)
                          return false;
-                     const pugi::xml_node root = Root(doc);
-                     if (!root) {
-                         AErrorMessage = KRootMissing;
+                     if (!ReadCertificate(root, ACertificateInfo, AErrorMessage))
                          return false;
-                     }
-                     const pugi::xml_node cert = FindChildNode(root, "Certificate");
-                     if (!cert) {
-                         AErrorMessage = QStringLiteral("НЕ удалось найти тэг: Certificate");
-                         return false;
-                     }
-                     ParseCertificateNode(cert, ACertificateInfo);
                      if (!ReadValidity(root, "CertificateValid", "CertificateValidDescription",
                                        AVerifyInfo.CertificateValid, AVerifyInfo.CertificateValidDescription)) {
                          AErrorMessage =
@@ -422,13 +425,9 @@ bool TResponseManager::GetSoapFromXmlBuff(const ByteArray& xmlBufferWithSoap, in
 {
     return Parse(xmlBufferWithSoap, sizeXmlBuffer, QStringLiteral("Ошибка при получении Soap из xml-буфера"),
                  AErrorMessage, [&](const pugi::xml_document& doc) {
-                     if (!CheckResponseType(doc, AErrorMessage))
+                     const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
+                     if (!root)
                          return false;
-                     const pugi::xml_node root = Root(doc);
-                     if (!root) {
-                         AErrorMessage = KRootMissing;
-                         return false;
-                     }
                      return ReadEncodedElement(root, "SOAP",
                                                QStringLiteral("НЕ удалось извлечь soap из ответа CryptoService "),
                                                ASoap, AErrorMessage);
@@ -440,13 +439,9 @@ bool TResponseManager::GetIapFromXmlBuff(const ByteArray& xmlBufferWithIap, int3
 {
     return Parse(xmlBufferWithIap, sizeXmlBuffer, QStringLiteral("Ошибка при получении Iap из xml-буфера"),
                  AErrorMessage, [&](const pugi::xml_document& doc) {
-                     if (!CheckResponseType(doc, AErrorMessage))
+                     const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
+                     if (!root)
                          return false;
-                     const pugi::xml_node root = Root(doc);
-                     if (!root) {
-                         AErrorMessage = KRootMissing;
-                         return false;
-                     }
                      if (!ReadEncodedElement(root, "IAP",
                                              QStringLiteral("НЕ удалось извлечь iap из ответа CryptoService "), &AIap,
                                              AErrorMessage))

@@ -1,6 +1,7 @@
 // The deals of the fake exchange's section.
 #include "fakes/exchange/FakeDeals.h"
 
+#include "fakes/exchange/FakeRequest.h"
 #include "fakes/exchange/FakeSection.h"
 #include "fakes/exchange/FakeUsers.h"
 
@@ -14,25 +15,6 @@ namespace fake {
 namespace {
 
 const QChar KItem = QChar(0x7F);
-
-QString Field(const QString& request, const QString& name)
-{
-    QString text = request;
-    text.replace(u'#', KItem);
-    for (const QString& item : text.split(KItem)) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (eq > 0 && item.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return item.mid(eq + 1);
-    }
-    return {};
-}
-
-int IntField(const QString& request, const QString& name, int def)
-{
-    bool ok = false;
-    const int v = Field(request, name).trimmed().toInt(&ok);
-    return ok ? v : def;
-}
 
 // The request as the exchange reads it: items NAME=value joined by U+007F and ended by "#",
 // carrying every named item.
@@ -303,27 +285,27 @@ TScriptedReply TFakeDeals::Answer(TFakeExchange& exchange, const TCall& call)
     std::lock_guard lock(FMutex);
     const QString& op = call.Operation;
     const QString& rq = call.Request;
-    const int sessionId = IntField(rq, "ID_SESSION", -1);
-    if (IntField(rq, "ID_SECTION", -1) != 2)
+    const int sessionId = RequestItemInt(rq, "ID_SESSION", -1);
+    if (RequestItemInt(rq, "ID_SECTION", -1) != 2)
         return Refuse("Секция не найдена", 5);
 
     if (op == "GetDeals") {
         if (!WellFormed(rq, {"SELF_DEAL", "ID_SESSION", "ORDER", "CODE_ED_IZM", "CUR_DEAL", "CODE_VAL_OUT", "COUNT_DEALS"}))
             return Refuse("Неверный формат запроса");
-        const int selfDeal = IntField(rq, "SELF_DEAL", -1);
-        const QString lot = Field(rq, "NUM_LOT").trimmed();
-        const QString number = Field(rq, "NUM_DEAL").trimmed();
+        const int selfDeal = RequestItemInt(rq, "SELF_DEAL", -1);
+        const QString lot = RequestItem(rq, "NUM_LOT").trimmed();
+        const QString number = RequestItem(rq, "NUM_DEAL").trimmed();
         QList<const TFakeDealRecord*> found;
         for (const TFakeDealRecord& d : FData.Deals)
             if (d.SessionId == sessionId && Matches(d, selfDeal, login) && (lot.isEmpty() || QString::number(d.Lot) == lot) &&
                 (number.isEmpty() || d.RegNumber.contains(number, Qt::CaseInsensitive)))
                 found.append(&d);
-        const QString order = Field(rq, "ORDER");
+        const QString order = RequestItem(rq, "ORDER");
         std::stable_sort(found.begin(), found.end(), [&](const TFakeDealRecord* a, const TFakeDealRecord* b) {
             return Less(SortValue(*a, order), SortValue(*b, order));
         });
-        const int codeOut = IntField(rq, "CODE_VAL_OUT", 643);
-        const QString unit = Field(rq, "CODE_ED_IZM");
+        const int codeOut = RequestItemInt(rq, "CODE_VAL_OUT", 643);
+        const QString unit = RequestItem(rq, "CODE_ED_IZM");
         double sum = 0, volume = 0;
         for (const TFakeDealRecord* d : found) {
             sum += d->Sum * FData.RateToRub.value(d->CurrencyCode, 1.0) / FData.RateToRub.value(codeOut, 1.0);
@@ -333,8 +315,8 @@ TScriptedReply TFakeDeals::Answer(TFakeExchange& exchange, const TCall& call)
         const QString totals = Rec({{"SUM_DEALS", Num(std::round(sum * 100) / 100)}, {"VOL_DEALS", Num(volume)}});
         if (found.isEmpty())
             return TScriptedReply::Result(false, "Сделки не найдены", 6, totals);
-        const int first = std::max(1, IntField(rq, "CUR_DEAL", 1));
-        const int count = std::clamp(IntField(rq, "COUNT_DEALS", 20), 1, 100);
+        const int first = std::max(1, RequestItemInt(rq, "CUR_DEAL", 1));
+        const int count = std::clamp(RequestItemInt(rq, "COUNT_DEALS", 20), 1, 100);
         QString response;
         int rows = 0;
         for (qsizetype i = first - 1; i < found.size() && rows < count; ++i, ++rows) {
@@ -357,7 +339,7 @@ TScriptedReply TFakeDeals::Answer(TFakeExchange& exchange, const TCall& call)
         return TScriptedReply::Result(true, {}, 0, response + totals, int(found.size()), rows);
     }
 
-    const int dealId = IntField(rq, "ID_DEAL", -1);
+    const int dealId = RequestItemInt(rq, "ID_DEAL", -1);
     const auto it = std::find_if(FData.Deals.begin(), FData.Deals.end(),
                                  [&](const TFakeDealRecord& d) { return d.Id == dealId && d.SessionId == sessionId; });
     if (!WellFormed(rq, {"ID_SESSION", "ID_DEAL"}))
@@ -367,7 +349,7 @@ TScriptedReply TFakeDeals::Answer(TFakeExchange& exchange, const TCall& call)
     const TFakeDealRecord& d = *it;
 
     if (op == "DelDeal") {
-        const int sign = IntField(rq, "START_CUR_SIGN", -1);
+        const int sign = RequestItemInt(rq, "START_CUR_SIGN", -1);
         if (sign != 1 && sign != 2)
             return Refuse("Неверный признак цены");
         const QString reg = d.RegNumber;

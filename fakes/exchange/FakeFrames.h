@@ -3,6 +3,7 @@
 // conditions, the traders and messages of the session, the message templates, and the
 // deposit control of the session's firms and clients.
 #include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeRequest.h"
 #include "fakes/exchange/FakeSection.h"
 
 #include <QList>
@@ -14,11 +15,6 @@
 #include <mutex>
 
 namespace fake {
-
-// The value of an item NAME=value of a request text ("" when absent); names without regard
-// to case, the first item of a name wins; "#" and U+007F both end an item.
-QString RequestItem(const QString& request, const QString& name);
-int RequestItemInt(const QString& request, const QString& name, int def);
 
 // ---------------------------------------------------------------- payment conditions
 

@@ -160,6 +160,7 @@ TScriptedReply DetailAnswer(const TFakeSectionData& d, const TCall& call, const 
                      {"CUR_PRICE", lot->Price},
                      {"TRADE_IN", Flag(lot->TradeIn)}};
     r += lot->Terms;
+    AddOwnDemandFields(r, *lot);
     if (lot->StatGroup > 0)
         r.append({"STAT_GROUP", QString::number(lot->StatGroup)});
     for (auto it = lot->GroupValues.begin(); it != lot->GroupValues.end(); ++it)

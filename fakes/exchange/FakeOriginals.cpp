@@ -1,6 +1,7 @@
 #include "fakes/exchange/FakeOriginals.h"
 
 #include "fakes/exchange/FakeLots.h"
+#include "fakes/exchange/FakeRequest.h"
 #include "fakes/exchange/FakeSection.h"
 
 #include <algorithm>
@@ -13,15 +14,7 @@ const QChar KItem(0x7F);
 
 int RequestDemandId(const QString& request)
 {
-    QString text = request;
-    text.replace(u'#', KItem);
-    for (const QString& item : text.split(KItem, Qt::SkipEmptyParts))
-        if (item.startsWith(QLatin1String("ID_DEMAND="), Qt::CaseInsensitive)) {
-            bool ok = false;
-            const int id = item.mid(10).trimmed().toInt(&ok);
-            return ok ? id : -1;
-        }
-    return -1;
+    return RequestItemInt(request, QStringLiteral("ID_DEMAND"), -1);
 }
 
 QString Price(const QString& text, double factor)

@@ -3,6 +3,7 @@
 
 #include "fakes/exchange/FakeDemands.h"
 #include "fakes/exchange/FakeOriginals.h"
+#include "fakes/exchange/FakeRequest.h"
 #include "fakes/exchange/FakeServices.h"
 
 #include <QTime>
@@ -14,26 +15,6 @@ namespace fake {
 namespace {
 
 const QChar KItem = QChar(0x7F);
-
-// The value of an item of a request text ("" when absent); names without regard to case.
-QString RequestField(const QString& request, const QString& name)
-{
-    QString text = request;
-    text.replace(u'#', KItem);
-    for (const QString& item : text.split(KItem)) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (eq > 0 && item.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return item.mid(eq + 1);
-    }
-    return {};
-}
-
-int RequestInt(const QString& request, const QString& name, int def)
-{
-    bool ok = false;
-    const int v = RequestField(request, name).trimmed().toInt(&ok);
-    return ok ? v : def;
-}
 
 TFakeRecord R(std::initializer_list<QPair<QString, QString>> items)
 {
@@ -272,6 +253,7 @@ TFakeSectionData TFakeSectionData::Demo()
         {9003, 3, "trader5", false},
     };
     d.Lots = DemoLots();
+    d.CounterDemands = DemoCounterDemands(d.Lots);
     d.DealUnits = {
         R({{"NAME_SH", "м3"}, {"CODE", "113"}}),
         R({{"NAME_SH", "га"}, {"CODE", "059"}}),
@@ -294,7 +276,8 @@ QStringList TFakeSection::Operations()
                        "GetPeriods",       "GetPeriodState",     "GetSalerBuyerState",   "GetBuyerClients",
                        "GetBranchesList",  "GetAllInterTrMod",   "GetAllDeliveryPeriod", "GetPaymentMoments",
                        "GetPaymentConditions", "GetAllAct",      "GetDealsEdIzm"} +
-           KModelOperations + LotOperations() + QStringList{"GetOriginalRootDemandInfo"} + DemandOperations();
+           KModelOperations + LotOperations() + QStringList{"GetOriginalRootDemandInfo"} + DemandOperations() +
+           OwnDemandOperations();
 }
 
 void TFakeSection::InstallOn(TFakeExchange& exchange)
@@ -388,16 +371,18 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
         return EditionsAnswer(FData, call, login);
     if (LotOperations().contains(call.Operation))
         return LotsAnswer(FData, call, login);
+    if (OwnDemandOperations().contains(call.Operation))
+        return OwnDemandsAnswer(FData, call, login);
     if (DemandOperations().contains(call.Operation))
         return DemandsAnswer(FData, call, login);
     const TFakeSectionData& d = FData;
     const QString& op = call.Operation;
-    const int sessionId = RequestInt(call.Request, "ID_SESSION", -1);
+    const int sessionId = RequestItemInt(call.Request, "ID_SESSION", -1);
 
     if (op == "GetSessions") {
         QList<TFakeRecord> records;
-        if (RequestInt(call.Request, "ID_SECTION", -1) == d.SectionId) {
-            const int market = RequestInt(call.Request, "ID_TYPE_MARKET", 1);
+        if (RequestItemInt(call.Request, "ID_SECTION", -1) == d.SectionId) {
+            const int market = RequestItemInt(call.Request, "ID_TYPE_MARKET", 1);
             for (const auto& s : d.Sessions)
                 if (s.MarketType == market)
                     records.append(R({{"ID_SESSION", QString::number(s.Id)}, {"ID_TYPE_MARKET", QString::number(s.MarketType)},
@@ -429,7 +414,7 @@ TScriptedReply TFakeSection::Answer(TFakeExchange& exchange, const TCall& call)
     if (op == "GetPeriodState") {
         const TFakePeriodState& p = d.PeriodState;
         const int newMessages = d.NewMessages ? d.NewMessages(call.Account, sessionId,
-                                                              RequestField(call.Request, "ID_MSG").toUInt())
+                                                              RequestItem(call.Request, "ID_MSG").toUInt())
                                               : p.CountNewMsg;
         return Records({R({{"ID_PERIOD", QString::number(p.PeriodId)},
                            {"ID_TYPE_PERIOD", QString::number(p.Type)},
@@ -482,8 +467,8 @@ TScriptedReply TFakeSection::StaffAnswer(TFakeSectionData& d, const TCall& call,
     if (op == "GetAllFinance")
         return Records(d.FinanceSources);
 
-    TFakeTradingSession* session = d.FindSession(RequestInt(rq, "ID_SESSION", -1));
-    if (RequestInt(rq, "ID_SECTION", -1) != d.SectionId || !session)
+    TFakeTradingSession* session = d.FindSession(RequestItemInt(rq, "ID_SESSION", -1));
+    if (RequestItemInt(rq, "ID_SECTION", -1) != d.SectionId || !session)
         return TScriptedReply::Result(false, "Торговая сессия не найдена", 5);
     TFakePeriodState& p = d.PeriodState;
     auto refuse = [](const QString& text) { return TScriptedReply::Result(false, text, 1); };
@@ -492,15 +477,15 @@ TScriptedReply TFakeSection::StaffAnswer(TFakeSectionData& d, const TCall& call,
     };
 
     if (op == "SetSessionStage") {
-        const int stage = RequestInt(rq, "ID_SESSION_STAGE", -1);
+        const int stage = RequestItemInt(rq, "ID_SESSION_STAGE", -1);
         if (stage != 14 && stage != 15 && stage != 20 && stage != 25 && stage != 30)
             return refuse("Недопустимый этап сессии");
         session->Stage = stage;
         return TScriptedReply::Result(true, "Этап сессии изменён");
     }
     if (op == "SetPeriodState") {
-        const int id = RequestInt(rq, "ID_PERIOD", -1);
-        const int state = RequestInt(rq, "STATE", -1);
+        const int id = RequestItemInt(rq, "ID_PERIOD", -1);
+        const int state = RequestItemInt(rq, "STATE", -1);
         if (!d.FindPeriodType(id))
             return refuse("Период не найден");
         if (state == 1) {
@@ -532,8 +517,8 @@ TScriptedReply TFakeSection::StaffAnswer(TFakeSectionData& d, const TCall& call,
         return refuse("Недопустимое состояние периода");
     }
     if (op == "SetPeriod") {
-        const int id = RequestInt(rq, "ID_PERIOD", -1);
-        const int length = TextSeconds(RequestField(rq, "TIME_LENGTH"));
+        const int id = RequestItemInt(rq, "ID_PERIOD", -1);
+        const int length = TextSeconds(RequestItem(rq, "TIME_LENGTH"));
         if (length <= 0)
             return refuse("Недопустимая продолжительность периода");
         auto type = std::find_if(d.PeriodTypes.begin(), d.PeriodTypes.end(), [&](const auto& t) { return t.Id == id; });
@@ -548,26 +533,26 @@ TScriptedReply TFakeSection::StaffAnswer(TFakeSectionData& d, const TCall& call,
         type->Length = SecondsText(length);
         if (id == p.PeriodId)
             p.Length = type->Length;
-        if (!RequestField(rq, "TRADE_TIME").isEmpty())
-            p.TradeTime = RequestField(rq, "TRADE_TIME");
+        if (!RequestItem(rq, "TRADE_TIME").isEmpty())
+            p.TradeTime = RequestItem(rq, "TRADE_TIME");
         return TScriptedReply::Result(true, "Параметры периода изменены");
     }
     if (op == "SetTradeTime") {
-        if (TextSeconds(RequestField(rq, "TRADE_TIME")) < 0)
+        if (TextSeconds(RequestItem(rq, "TRADE_TIME")) < 0)
             return refuse("Недопустимое время подачи заявок");
-        p.TradeTime = RequestField(rq, "TRADE_TIME");
+        p.TradeTime = RequestItem(rq, "TRADE_TIME");
         return TScriptedReply::Result(true, "Время подачи заявок изменено");
     }
     if (op == "SetPriceStep") {
         bool ok = false;
-        const double step = RequestField(rq, "PRICE_STEP").toDouble(&ok);
+        const double step = RequestItem(rq, "PRICE_STEP").toDouble(&ok);
         if (!ok || step < 0)
             return refuse("Недопустимый шаг цены");
-        p.PriceStep = RequestField(rq, "PRICE_STEP");
+        p.PriceStep = RequestItem(rq, "PRICE_STEP");
         return TScriptedReply::Result(true, "Шаг цены изменён");
     }
     if (op == "SetEditSign") {
-        const int sign = RequestInt(rq, "EDIT_SIGN", -1);
+        const int sign = RequestItemInt(rq, "EDIT_SIGN", -1);
         if (sign != 1 && sign != 2)
             return refuse("Недопустимый признак редактирования");
         p.EditSign = sign;

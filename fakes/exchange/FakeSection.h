@@ -7,6 +7,7 @@
 // and tests change it through Edit while the fake runs.
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeLots.h"
+#include "fakes/exchange/FakeOwnDemands.h"
 #include "fakes/exchange/FakeUsers.h"
 
 #include <QList>
@@ -94,6 +95,9 @@ struct TFakeSectionData {
     // The lots offered, and the pages last sent with UPDATE=1 by caller and list.
     QList<TFakeLot> Lots;
     QMap<QString, QString> LotPagesSent;
+    // Counter demands against the lots, and the corrections taken.
+    QList<TFakeCounterDemand> CounterDemands;
+    QList<TFakeCorrection> Corrections;
 
     // The clock of the period model; the local clock when unset (tests set and move it).
     std::optional<QDateTime> ModelTime;

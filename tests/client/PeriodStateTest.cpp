@@ -3,6 +3,7 @@
 #include "tests/client/MainWindowFixture.h"
 
 #include "client/ViewByRolePeriod.h"
+#include "fakes/exchange/FakeUsers.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/PanelButton.h"
@@ -123,6 +124,7 @@ TEST_F(PeriodStateTest, AChangedLengthIsTakenOverOnce)
 
 TEST_F(PeriodStateTest, StageTwentyFiveStopsThePeriodOnce)
 {
+    NewMain(3);
     Main->ServerInfoTimer->start();
     SetStage(25);
     Main->GetCurPeriodState();
@@ -139,6 +141,7 @@ TEST_F(PeriodStateTest, StageTwentyFiveStopsThePeriodOnce)
 
 TEST_F(PeriodStateTest, StageTwentyFiveRefusedStopShowsNoSuccess)
 {
+    NewMain(4);
     Fake.ScriptNext(fake::TService::Trading, "SetPeriodState", fake::TScriptedReply::Result(false, "Нет прав", 0));
     SetStage(25);
     // The box lets the timers tick: a read meanwhile sends no second stop.
@@ -150,6 +153,32 @@ TEST_F(PeriodStateTest, StageTwentyFiveRefusedStopShowsNoSuccess)
     EXPECT_TRUE(Boxes.WasShown("Нет прав"));
     EXPECT_EQ(Status(), "Нет прав");
     EXPECT_NE(Main->lbRemaindTime->text(), "00:00:00");
+}
+
+// When the staff close the session, a trader's window stops its polling but does not try
+// the staff's stop itself (the exchange refuses a trader's key with a box).
+TEST_F(PeriodStateTest, StageTwentyFiveLeavesTheStopToTheStaff)
+{
+    auto users = std::make_shared<fake::TFakeUsers>();
+    Section->SetUsers(users);
+    for (const char* login : {"trader5", "trader6", "trader10"}) {
+        SCOPED_TRACE(login);
+        const fake::TFakeSession session = users->SignIn(QString::fromLatin1(login));
+        NewMain(session.Role, false);
+        Main->Session.AccountKey = session.SessionKey;
+        Main->Session.StartupStep = 2;
+        Main->GetPeriods();
+        Main->GetSalerBuyer();
+        Fake.ClearCalls();
+        Boxes.Clear();
+        Main->ServerInfoTimer->start();
+        SetStage(25);
+        Main->GetCurPeriodState();
+        EXPECT_EQ(Calls("SetPeriodState"), 0);
+        EXPECT_EQ(Boxes.Count(), 0);
+        EXPECT_FALSE(Main->ServerInfoTimer->isActive());
+        EXPECT_TRUE(Main->TimerGetPeriodState->isActive());
+    }
 }
 
 TEST_F(PeriodStateTest, NothingIsReadWhileThePeriodIsEdited)
@@ -194,7 +223,9 @@ TEST_F(PeriodStateTest, NewMessagesMarkTheTab)
     EXPECT_EQ(Main->pageControl->tabBar()->tabTextColor(tab), QColor(255, 0, 0));
     Main->pageControl->setCurrentIndex(tab);
     EXPECT_EQ(Main->pageControl->tabText(tab), "Сообщения");
-    EXPECT_EQ(Main->pageControl->tabBar()->tabTextColor(tab), QColor(0xC0, 0xC0, 0xC0));
+    // Once read, the tab looks like the others again, not greyed as if disabled.
+    EXPECT_EQ(Main->pageControl->tabBar()->tabTextColor(tab),
+              Main->pageControl->tabBar()->tabTextColor(Main->pageControl->indexOf(Main->tsDeposit)));
 }
 
 TEST_F(PeriodStateTest, EditSignGoesToTheTradersHook)

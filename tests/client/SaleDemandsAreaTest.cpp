@@ -1,6 +1,6 @@
 // The sale-demand list on the main window against the fake exchange's lots: pages, paging,
 // filters, the reselection of the selected demand, the poll's reload and the error codes.
-#include "MainWindowFixture.h"
+#include "SaleDemandsFixture.h"
 
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
@@ -20,15 +20,13 @@ namespace {
 
 const QChar US(0x7F);
 
-class SaleDemandsTest : public MainWindowFixture {
+class SaleDemandsTest : public SaleDemandsFixture {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        // Every call of the window comes from trader5, a seller.
-        Section->SetLoginOf([](const QString&) { return QStringLiteral("trader5"); });
-        ResetMiscListsForTest();
-        ASSERT_TRUE(Main->GetCurrencyList());
+        SaleDemandsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 2;
         s.CurPeriodState = 3;
@@ -37,14 +35,7 @@ protected:
         Main->lbExchangeTime->setText("10:00:00");
         Fake.ClearCalls();
     }
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        ResetMiscListsForTest();
-    }
 
-    TSaleDemandsArea& A() { return *Main->SaleDemands; }
-    TStringGrid& G() { return *A().sgSaleDemands; }
     int Rows() { return G().RowCount() - 1; }
     int Loads() { return Calls("GetSaleDemands") + Calls("GetCorrectedDemands"); }
     QString Request() { return LastRequest("GetSaleDemands"); }

@@ -1,6 +1,6 @@
 // The selected lot's record on the open side panel: when it loads, the information panel,
 // the queue, the failures and the poll held meanwhile.
-#include "MainWindowFixture.h"
+#include "SaleDemandsFixture.h"
 
 #include "client/UMainGoods.h"
 #include "client/UMainSaleDemands.h"
@@ -18,14 +18,13 @@ namespace {
 
 const QChar US(0x7F);
 
-class SaleDetailTest : public MainWindowFixture {
+class SaleDetailTest : public SaleDemandsFixture {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        Section->SetLoginOf([](const QString&) { return QStringLiteral("trader5"); });
-        ResetMiscListsForTest();
-        ASSERT_TRUE(Main->GetCurrencyList());
+        SaleDemandsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Main->GetCuttingFields());
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 2;
@@ -37,13 +36,6 @@ protected:
         A().GetSaleDemands(true);
         Fake.ClearCalls();
     }
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        ResetMiscListsForTest();
-    }
-    TSaleDemandsArea& A() { return *Main->SaleDemands; }
-    TStringGrid& G() { return *A().sgSaleDemands; }
     int Loads() { return Calls("GetRootDemandInfo"); }
     QWidget* Info() { return A().sbPanelInfoDemand; }
     int GroupLabels()

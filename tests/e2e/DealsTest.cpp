@@ -12,6 +12,7 @@
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
+#include "WindowHarness.h"
 #include "platform/StringGrid.h"
 
 #include <QLabel>
@@ -23,59 +24,30 @@
 
 namespace {
 
-class DealsTest : public ::testing::Test {
+class DealsTest : public e2e::TSignedInWindowTest {
 protected:
-    fake::TFakeExchange Fake;
-    std::shared_ptr<fake::TFakeUsers> Users = std::make_shared<fake::TFakeUsers>();
-    std::shared_ptr<fake::TFakeSection> Section;
     std::shared_ptr<fake::TFakeDeals> Deals;
-    std::unique_ptr<TClientDataModule> Module;
-    TMessageBoxAnswerer Boxes;
 
     void SetUp() override
     {
-        Fake.Start();
-        fake::InstallLoginHandlers(Fake, Users);
-        Section = fake::TFakeSection::Install(Fake);
-        Section->SetUsers(Users);
         // The second period, paused: the deals tab is shown.
-        Section->Edit([](fake::TFakeSectionData& d) {
+        StartSection([](fake::TFakeSectionData& d) {
             d.PeriodState.PeriodId = 2;
             d.PeriodState.Type = 2;
             d.PeriodState.State = 2;
         });
         Deals = fake::TFakeDeals::Install(Fake, Section);
         Deals->SetUsers(Users);
-        Module = std::make_unique<TClientDataModule>();
-        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
+        ConnectModule();
         ResetMiscListsForTest();
     }
     void TearDown() override
     {
-        Module.reset();
-        Fake.Stop();
+        TSignedInWindowTest::TearDown();
         ResetMiscListsForTest();
     }
 
-    std::unique_ptr<TFMain> Window(const QString& login)
-    {
-        auto main = std::make_unique<TFMain>();
-        const fake::TFakeSession s = Users->SignIn(login);
-        main->Session.AccountKey = s.SessionKey;
-        main->Session.UserRole = s.Role;
-        main->Session.SectionId = 2;
-        main->Session.SessionId = 17;
-        main->Session.SessionStage = 15;
-        main->Session.StartupStep = 2;
-        main->GetCurrencyList();
-        main->GetPeriods();
-        main->GetCurPeriodState();
-        main->GetSalerBuyer();
-        main->SetViewByRolePeriod(main->Session.UserRole, main->Session.CurPeriodType, true);
-        main->resize(1400, 820);
-        main->show();
-        return main;
-    }
+    std::unique_ptr<TFMain> Window(const QString& login) { return SignedInWindow(login, {1400, 820}, true); }
 };
 
 TEST_F(DealsTest, TheBrokerWithdrawsADealAndTheReloadedPageLacksIt)
@@ -116,6 +88,43 @@ TEST_F(DealsTest, TheBrokerWithdrawsADealAndTheReloadedPageLacksIt)
     Boxes.QueueAnswer(mrYes);
     own.btnDelDealClick();
     EXPECT_EQ(Boxes.Last().Text, "Операция доступна только сотрудникам биржи");
+}
+
+} // namespace
+
+namespace {
+
+// The deals tab's row of choices and buttons must not push the window wider than the
+// screens it runs on, and the report button's caption must stay readable in it.
+TEST_F(DealsTest, TheDealsTabKeepsTheWindowOnTheScreen)
+{
+    struct Case {
+        const char* login;
+        int screenWidth;   // the window as the user set it, and the widest it may become
+    };
+    for (const Case& c : {Case{"trader5", 1280}, Case{"broker", 1600}}) {
+        SCOPED_TRACE(c.login);
+        auto main = Window(QString::fromLatin1(c.login));
+        main->resize(c.screenWidth, 820);
+        ASSERT_TRUE(main->pageControl->isTabVisible(2));
+        main->pageControl->setCurrentIndex(2);
+        TDealsArea& area = *main->DealsArea;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return area.rpPanNumDeal->text() != u"0"; }, 5000));
+        QApplication::processEvents();
+        EXPECT_LE(main->width(), c.screenWidth);
+        EXPECT_LE(main->minimumSizeHint().width(), c.screenWidth);
+        if (main->panForMacler->isVisible()) {
+            EXPECT_LE(main->panForMacler->geometry().right(), main->width());
+        }
+
+        TPanelButton* report = area.btnDealAccountList;
+        if (!report->isVisible())
+            continue;
+        const QRect text = report->rect().adjusted(4, 0, -4, 0);
+        const QRect needed = report->fontMetrics().boundingRect(text, Qt::AlignCenter | Qt::TextWordWrap, report->Caption());
+        EXPECT_TRUE(text.contains(needed)) << needed.width() << "x" << needed.height() << " in " << text.width() << "x"
+                                           << text.height();
+    }
 }
 
 } // namespace

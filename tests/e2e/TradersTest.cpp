@@ -11,6 +11,7 @@
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
+#include "WindowHarness.h"
 #include "platform/StringGrid.h"
 
 #include <QGroupBox>
@@ -23,52 +24,20 @@
 
 namespace {
 
-class TradersTest : public ::testing::Test {
+class TradersTest : public e2e::TSignedInWindowTest {
 protected:
-    fake::TFakeExchange Fake;
-    std::shared_ptr<fake::TFakeUsers> Users = std::make_shared<fake::TFakeUsers>();
-    std::shared_ptr<fake::TFakeSection> Section;
     std::shared_ptr<fake::TFakeMessages> Traders;
-    std::unique_ptr<TClientDataModule> Module;
-    TMessageBoxAnswerer Boxes;
 
     void SetUp() override
     {
-        Fake.Start();
-        fake::InstallLoginHandlers(Fake, Users);
-        Section = fake::TFakeSection::Install(Fake);
-        Section->SetUsers(Users);
-        Section->Edit([](fake::TFakeSectionData& d) { d.PollSeconds[0] = 1; });
+        StartSection([](fake::TFakeSectionData& d) { d.PollSeconds[0] = 1; });
         Traders = fake::TFakeMessages::Install(Fake);
         fake::InstallTraders(Fake, Traders);
-        Module = std::make_unique<TClientDataModule>();
-        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
-    }
-    void TearDown() override
-    {
-        Module.reset();
-        Fake.Stop();
+        ConnectModule();
     }
 
     // A window signed in as the user, as the start-up leaves it.
-    std::unique_ptr<TFMain> Window(const QString& login)
-    {
-        auto main = std::make_unique<TFMain>();
-        const fake::TFakeSession s = Users->SignIn(login);
-        main->Session.AccountKey = s.SessionKey;
-        main->Session.UserRole = s.Role;
-        main->Session.SectionId = 2;
-        main->Session.SessionId = 17;
-        main->Session.SessionStage = 15;
-        main->Session.StartupStep = 2;
-        main->GetPeriods();
-        main->GetCurPeriodState();
-        main->GetSalerBuyer();
-        main->SetViewByRolePeriod(main->Session.UserRole, main->Session.CurPeriodType, true);
-        main->resize(1280, 800);
-        main->show();
-        return main;
-    }
+    std::unique_ptr<TFMain> Window(const QString& login) { return SignedInWindow(login, {1280, 800}); }
     // The user opens the traders tab; the tab change loads it at once.
     static void OpenTradersTab(TFMain& main)
     {

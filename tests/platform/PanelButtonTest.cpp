@@ -74,6 +74,14 @@ TEST(PanelButton, EnterAndLeaveLooks)
     }
 }
 
+TEST(PanelButton, DisabledUnderTheMouseLosesTheHighlight)
+{
+    TPanelButton b("Активировать сессию", H::Amber);
+    Enter(b);
+    b.setEnabled(false);
+    EXPECT_EQ(LookOf(b), (Look{0x909090, 0xFFFFFF}));
+}
+
 TEST(PanelButton, FocusStylesOnlyWhereAsked)
 {
     TPanelButton withFocus("Применить", H::Grey);

@@ -1,0 +1,27 @@
+#pragma once
+// The main window with the sale-demand list, as trader5 (a seller) sees it: every call of the
+// window comes from trader5, the reference lists start empty and the currencies are loaded.
+#include "MainWindowFixture.h"
+
+#include "client/UMainSaleDemands.h"
+#include "client/UMisc.h"
+#include "platform/StringGrid.h"
+
+class SaleDemandsFixture : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Section->SetLoginOf([](const QString&) { return QStringLiteral("trader5"); });
+        ResetMiscListsForTest();
+        ASSERT_TRUE(Main->GetCurrencyList());
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        ResetMiscListsForTest();
+    }
+
+    TSaleDemandsArea& A() { return *Main->SaleDemands; }
+    TStringGrid& G() { return *A().sgSaleDemands; }
+};

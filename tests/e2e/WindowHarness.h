@@ -1,0 +1,76 @@
+#pragma once
+// Whole windows on one fake exchange, signed in as its users without the start-up's dialogs:
+// the fake with its users and section, the data module pointed at it, and windows as the
+// start-up leaves them. Message boxes are recorded and answered.
+#include "client/UMain.h"
+#include "client/UModule.h"
+#include "components/krxPathLoader.h"
+#include "fakes/exchange/FakeExchange.h"
+#include "fakes/exchange/FakeSection.h"
+#include "fakes/exchange/FakeUsers.h"
+#include "platform/MessageBox.h"
+
+#include <QSize>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace e2e {
+
+class TSignedInWindowTest : public ::testing::Test {
+protected:
+    fake::TFakeExchange Fake;
+    std::shared_ptr<fake::TFakeUsers> Users = std::make_shared<fake::TFakeUsers>();
+    std::shared_ptr<fake::TFakeSection> Section;
+    std::unique_ptr<TClientDataModule> Module;
+    TMessageBoxAnswerer Boxes;
+
+    // The fake started with sign-in and the section as edit leaves it.
+    void StartSection(const std::function<void(fake::TFakeSectionData&)>& edit)
+    {
+        Fake.Start();
+        fake::InstallLoginHandlers(Fake, Users);
+        Section = fake::TFakeSection::Install(Fake);
+        Section->SetUsers(Users);
+        Section->Edit(edit);
+    }
+    // The data module, its path loader pointed at the fake.
+    void ConnectModule()
+    {
+        Module = std::make_unique<TClientDataModule>();
+        Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
+    }
+    void TearDown() override
+    {
+        Module.reset();
+        Fake.Stop();
+    }
+
+    // A window signed in as the user, as the start-up leaves it; resized when a size is given,
+    // with the currency list read first when asked.
+    std::unique_ptr<TFMain> SignedInWindow(const QString& login, QSize size = {}, bool currencies = false)
+    {
+        auto main = std::make_unique<TFMain>();
+        const fake::TFakeSession s = Users->SignIn(login);
+        main->Session.AccountKey = s.SessionKey;
+        main->Session.UserRole = s.Role;
+        main->Session.SectionId = 2;
+        main->Session.SessionId = 17;
+        main->Session.SessionStage = 15;
+        main->Session.StartupStep = 2;
+        if (currencies)
+            main->GetCurrencyList();
+        main->GetPeriods();
+        main->GetCurPeriodState();
+        main->GetSalerBuyer();
+        main->SetViewByRolePeriod(main->Session.UserRole, main->Session.CurPeriodType, true);
+        if (size.isValid())
+            main->resize(size);
+        main->show();
+        return main;
+    }
+};
+
+} // namespace e2e
