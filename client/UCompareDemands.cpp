@@ -370,6 +370,12 @@ void TFCompareDemands::FrameResize()
             l->resize(std::max(0, w - 10), l->height());
         for (QPlainTextEdit* m : {e->Location, e->DeliveryPeriod, e->PayCondition, e->AddInfo})
             m->resize(std::max(0, w - 20), m->height());
+        // The group fields' values (made for panels whose values stand at 155) as wide as the
+        // edition's other values.
+        QWidget* panel = e == &FNew ? pnNewDemand : pnOldDemand;
+        for (QLabel* l : panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (ControlTag(l) == FieldLabelTag)
+                l->resize(std::max(0, w - 10), l->height());
     }
     lblEditionNew->setGeometry(pnNewDemand->x(), 0, pnNewDemand->width(), pnTop->height());
     lblEditionOld->setGeometry(pnOldDemand->x(), 0, pnOldDemand->width(), pnTop->height());

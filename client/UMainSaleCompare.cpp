@@ -52,6 +52,7 @@ void TSaleDemandsArea::FillComparePanel(const TRecordFields& record, const QStri
     TFCompareDemands& frame = *FCompareDemands;
     ShowGroupFields(FMain.FCuttingFields, record, 7, frame.pnOldDemand, frame.pnFieldsCompare);
     ShowGroupFields(FMain.FCuttingFields, record, 8, frame.pnNewDemand, nullptr);
+    frame.FrameResize();
     frame.FIsCorrected = mark.bPrCorrect;
     frame.FShowMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;
     frame.FDemandID = SelectedDemandId;

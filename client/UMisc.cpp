@@ -446,9 +446,7 @@ QLabel* CreateFieldLabel(QWidget* parent, const QString& name, int width, int to
     const int height = label->sizeHint().height();
     QPalette pal = label->palette();
     if (width < 1) {
-        // Up to 5 pixels before the parent's right edge: 160 less than the parent for the
-        // values at 155, and the whole edition panel for the compare frame's values at 5.
-        const int w = std::max(0, parent->width() - left - 5);
+        const int w = std::max(0, parent->width() - 160);
         label->setGeometry(left, top, w, height);
         pal.setColor(QPalette::WindowText, QColor(0x36, 0x36, 0x36));
         new TRightAnchor(label, parent->width() - (left + w));

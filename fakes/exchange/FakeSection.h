@@ -92,7 +92,7 @@ struct TFakeSectionData {
     QList<TFakeDeal> Deals;
     int NextDealId = 1;
 
-    // The lots offered, and the pages last sent with UPDATE=1 by caller and list.
+    // The lots offered, and the pages last sent with UPDATE=1 by session and list.
     QList<TFakeLot> Lots;
     QMap<QString, QString> LotPagesSent;
     // Counter demands against the lots, and the corrections taken.

@@ -440,15 +440,19 @@ TEST_F(CompareDemandsTest, OpenFrameScrollsInAWindowOfTheDefaultSize)
     const QRect memo(F().mInfoGoodCuttingDetail->mapTo(scroll->viewport(), QPoint(0, 0)), F().mInfoGoodCuttingDetail->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(memo));
     EXPECT_GE(G().height(), G().RowHeights(0) + 2 * G().RowHeights(1));   // the titles and a few goods
-    // The group fields' values take the width of their edition.
-    int values = 0;
-    for (QWidget* panel : {F().pnNewDemand, F().pnOldDemand})
-        for (QLabel* l : panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-            if (ControlTag(l) == FieldLabelTag) {
-                ++values;
-                EXPECT_EQ(l->width(), F().lblInfoNewNumLot->width()) << l->objectName().toStdString();
-            }
-    EXPECT_GT(values, 0);
+    // The group fields' values take the width of their edition, also after a resize.
+    for (int width : {1280, 1500}) {
+        Main->resize(width, 800);
+        QApplication::processEvents();
+        int values = 0;
+        for (QWidget* panel : {F().pnNewDemand, F().pnOldDemand})
+            for (QLabel* l : panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                if (ControlTag(l) == FieldLabelTag) {
+                    ++values;
+                    EXPECT_EQ(l->width(), F().lblInfoNewNumLot->width()) << l->objectName().toStdString() << " " << width;
+                }
+        EXPECT_GT(values, 0);
+    }
 }
 
 TEST_F(CompareDemandsTest, RefusedRecordShowsItsTextAndComparesNothing)

@@ -292,6 +292,22 @@ TEST_F(SaleDemandsTest, NoDemandsEmptiesTheListAndClosesTheOpenPanel)
     EXPECT_EQ(closed, 1);
 }
 
+// A second sign-in of the same trader (another session) gets the list at its first load.
+TEST_F(SaleDemandsTest, AnotherSessionOfTheSameTraderGetsItsFirstPage)
+{
+    A().GetSaleDemands(true);
+    ASSERT_EQ(Rows(), 20);
+    NewMain(5);
+    Main->Session.AccountKey = QStringLiteral("KEY-2");
+    Main->Session.CurPeriodType = 2;
+    Main->Session.CurPeriodState = 3;
+    Main->Session.TraderSide = 2;
+    A().FillDemandFilter(5, 2);
+    A().GetSaleDemands(true);
+    EXPECT_EQ(Rows(), 20);
+    EXPECT_EQ(A().rpPanNumDemand->text(), "47");
+}
+
 TEST_F(SaleDemandsTest, OtherRefusalsAndFaultsLeaveThePage)
 {
     A().GetSaleDemands(true);
