@@ -245,8 +245,9 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
         // An item without "=" has no name and cannot be read.
         if (eq >= 0) {
             const qsizetype nameLength = eq - itemStart;
+            // The key is made with the record's table (or taken from the record before).
             items.push_back(TItem{itemStart, eq + 1, end - eq - 1, qint32(std::min<qsizetype>(nameLength, INT32_MAX)),
-                                  NameKey(p + itemStart, nameLength), false});
+                                  0, false});
         }
         itemStart = end + 1;
         eq = -1;
@@ -292,12 +293,13 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
             for (qsizetype k = 0; k < count && same; ++k) {
                 const TItem& a = items[size_t(first + k)];
                 const TItem& b = items[size_t(lastFirst + k)];
-                same = a.Key == b.Key && a.NameLength == b.NameLength &&
-                       SameUnits(p + a.NameStart, p + b.NameStart, a.NameLength);
+                same = a.NameLength == b.NameLength && SameUnits(p + a.NameStart, p + b.NameStart, a.NameLength);
             }
             if (same) {
-                for (qsizetype k = 0; k < count; ++k)
+                for (qsizetype k = 0; k < count; ++k) {
+                    items[size_t(first + k)].Key = items[size_t(lastFirst + k)].Key;
                     items[size_t(first + k)].First = items[size_t(lastFirst + k)].First;
+                }
                 tables.push_back(tables.back());
                 lastFirst = first;
                 continue;
@@ -316,6 +318,7 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
         quint32* table = index.data() + tables.back().first;
         for (qsizetype k = first; k < first + count; ++k) {
             TItem& item = items[size_t(k)];
+            item.Key = NameKey(p + item.NameStart, item.NameLength);
             const QStringView name(p + item.NameStart, item.NameLength);
             for (qsizetype slot = item.Key & (size - 1);; slot = (slot + 1) & (size - 1)) {
                 if (table[slot] == 0) {
