@@ -4,18 +4,29 @@
 #include "bench/LegacyReading.h"
 #include "client/ENGL_SERVIntf.h"
 #include "client/ENGL_SERVRecords.h"
+#include "client/SaleDemandsList.h"
 #include "platform/Exception.h"
+#include "platform/Formats.h"
 #include "soap/SoapCodec.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 const QChar D = QChar(0x7F);
 
-// One sale demand with the fields the sale-demand list reads.
+// Repeated runs are compared by their medians and their fastest (a loaded machine only adds).
+double Fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// One sale demand with the fields the sale-demand list reads, in the order the exchange
+// writes them (not the order the list reads them in).
 QString DemandRecord(int i)
 {
     QString r;
@@ -25,13 +36,6 @@ QString DemandRecord(int i)
         r += QLatin1String(name) + u'=' + value;
     };
     item("ID_DEMAND", QString::number(100000 + i));
-    item("SELF_DEMAND", QString::number(i % 3 == 0));
-    item("BUYING", QString::number(i % 5 == 0));
-    item("BUY_SELF", "0");
-    item("ALTER_DEMAND", QString::number(i % 7 == 0));
-    item("OBSERVED_DEMAND", "0");
-    item("BUY_COUNT", QString::number(i % 4));
-    item("PR_CORRECT", "0");
     item("NUM_LOT", QString::number(i + 1));
     item("NAME_GOOD", QStringLiteral("Услуги по заготовке древесины, квартал %1, выдел %2").arg(10 + i).arg(i % 9));
     item("TYPE_CHOPPING", QStringLiteral("Сплошная рубка"));
@@ -44,6 +48,13 @@ QString DemandRecord(int i)
     item("PRICE", QString::number(152340.75 + 1000 * i, 'f', 2));
     item("VALUTA", QStringLiteral("BYN"));
     item("TIME_LIFE", QStringLiteral("1 00:%1:25").arg(10 + i % 50));
+    item("BUY_COUNT", QString::number(i % 4));
+    item("SELF_DEMAND", QString::number(i % 3 == 0));
+    item("BUYING", QString::number(i % 5 == 0));
+    item("BUY_SELF", "0");
+    item("ALTER_DEMAND", QString::number(i % 7 == 0));
+    item("PR_CORRECT", "0");
+    item("OBSERVED_DEMAND", "0");
     return r + u'#';
 }
 
@@ -61,24 +72,35 @@ QByteArray SaleDemandsReply(int records)
     return soap::WriteReply(reply);
 }
 
-// What the list takes from each record.
+// What the list takes from each record, call for call as SaleDemands::ReadPage reads it
+// (names as literals, the cells as QStrings; its formatting of money and times left out).
 template <typename TRecords>
 qint64 ReadPage(const QString& response, int findCount)
 {
     const TRecords records(response);
     qint64 sink = 0;
     for (int i = 0; i < findCount; ++i) {
-        const auto& f = records[i];
-        sink += f.IntField(u"ID_DEMAND", -1);
-        for (const char16_t* flag : {u"SELF_DEMAND", u"BUYING", u"BUY_SELF", u"ALTER_DEMAND", u"OBSERVED_DEMAND",
-                                     u"BUY_COUNT", u"PR_CORRECT"})
-            sink += f.IntField(flag, 0);
-        for (const char16_t* text : {u"NUM_LOT", u"NAME_GOOD", u"TYPE_CHOPPING", u"NAME_PASSABLE", u"CUTTING",
-                                     u"EXTRACT_DISTANCE", u"LOT_VALUE", u"VALUTA"})
-            sink += f.Field(text).size();
-        sink += f.Field(u"DELIVERY_PERIOD").trimmed().size() + f.Field(u"LOCATION").trimmed().size();
-        sink += qint64(f.FloatField(u"PRICE"));
-        sink += f.TimeField(u"TIME_LIFE").size();
+        const auto& rec = records[i];
+        sink += rec.IntField(u"ID_DEMAND", -1);
+        sink += rec.IntField(u"SELF_DEMAND", 0) > 0;
+        sink += rec.IntField(u"BUYING", 0) > 0;
+        sink += rec.IntField(u"BUY_SELF", 0) > 0;
+        sink += rec.IntField(u"ALTER_DEMAND", 0) > 0;
+        sink += rec.IntField(u"OBSERVED_DEMAND", 0) > 0;
+        sink += rec.IntField(u"PR_CORRECT", 0) > 0;
+        sink += rec.IntField(u"BUY_COUNT", 0);
+        sink += rec.Field(u"NUM_LOT").size();
+        sink += rec.Field(u"NAME_GOOD").size();
+        sink += rec.Field(u"TYPE_CHOPPING").size();
+        sink += rec.Field(u"NAME_PASSABLE").size();
+        sink += rec.Field(u"CUTTING").size();
+        sink += rec.Field(u"EXTRACT_DISTANCE").size();
+        sink += rec.Field(u"LOT_VALUE").size();
+        sink += rec.Field(u"DELIVERY_PERIOD").trimmed().size();
+        sink += rec.Field(u"LOCATION").trimmed().size();
+        sink += rec.Field(u"VALUTA").size();
+        sink += qint64(StrToFloatDef(rec.Field(u"PRICE").trimmed(), 0));
+        sink += rec.Field(u"TIME_LIFE").size();
     }
     return sink;
 }
@@ -95,7 +117,7 @@ void BM_ReadSaleDemandPage(benchmark::State& state)
     }
     state.counters["reply_bytes"] = double(body.size());
 }
-BENCHMARK(BM_ReadSaleDemandPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadSaleDemandPage)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 // The same with the reading of before (QXmlStreamReader, records searched linearly).
 void BM_ReadSaleDemandPageBefore(benchmark::State& state)
@@ -114,7 +136,7 @@ void BM_ReadSaleDemandPageBefore(benchmark::State& state)
         benchmark::DoNotOptimize(ReadPage<legacy::TLegacyResponseText>(response, findCount));
     }
 }
-BENCHMARK(BM_ReadSaleDemandPageBefore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadSaleDemandPageBefore)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 // A bare QXmlStreamReader pass over the same bytes: the floor of any reader built on it.
 void BM_QXmlStreamReaderPass(benchmark::State& state)
@@ -130,7 +152,7 @@ void BM_QXmlStreamReaderPass(benchmark::State& state)
         benchmark::DoNotOptimize(tokens);
     }
 }
-BENCHMARK(BM_QXmlStreamReaderPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QXmlStreamReaderPass)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 // The SOAP reply alone, now and before.
 void BM_ReadSaleDemandReply(benchmark::State& state)
@@ -139,7 +161,7 @@ void BM_ReadSaleDemandReply(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(soap::ReadReply(body).Parts.size());
 }
-BENCHMARK(BM_ReadSaleDemandReply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadSaleDemandReply)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 void BM_ReadSaleDemandReplyBefore(benchmark::State& state)
 {
@@ -147,7 +169,7 @@ void BM_ReadSaleDemandReplyBefore(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(legacy::ReadReply(body).Parts.size());
 }
-BENCHMARK(BM_ReadSaleDemandReplyBefore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadSaleDemandReplyBefore)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 // The record text alone, now and before.
 void BM_ReadSaleDemandRecords(benchmark::State& state)
@@ -157,7 +179,7 @@ void BM_ReadSaleDemandRecords(benchmark::State& state)
         benchmark::DoNotOptimize(ReadPage<TResponseText>(response, 60));
     state.counters["chars"] = double(response.size());
 }
-BENCHMARK(BM_ReadSaleDemandRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadSaleDemandRecords)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 void BM_ReadSaleDemandRecordsBefore(benchmark::State& state)
 {
@@ -165,7 +187,16 @@ void BM_ReadSaleDemandRecordsBefore(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadPage<legacy::TLegacyResponseText>(response, 60));
 }
-BENCHMARK(BM_ReadSaleDemandRecordsBefore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadSaleDemandRecordsBefore)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+
+// The list's own reading of the same page (its cells formatted, money and times too).
+void BM_SaleDemandsReadPage(benchmark::State& state)
+{
+    const QString response = soap::ReadReply(SaleDemandsReply(60)).Part("Response")->AsString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaleDemands::ReadPage(TResponseText(response), 60).size());
+}
+BENCHMARK(BM_SaleDemandsReadPage)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 // A hostile reply: one start tag with 200 000 attributes (about 2.4 MB), read or refused.
 void BM_ReadReplyWithManyAttributes(benchmark::State& state)

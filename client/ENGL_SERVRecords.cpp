@@ -93,21 +93,32 @@ QString TRequestText::Text(TRequestEnd end) const
 
 namespace {
 
+// Whether n units at x and y are equal, four at a time (the last four overlapping the
+// ones before): names are short, and a call of memcmp costs more than comparing them.
+inline bool SameUnits(const char16_t* x, const char16_t* y, qsizetype n)
+{
+    auto word = [](const char16_t* at) {
+        quint64 w;
+        memcpy(&w, at, sizeof w);
+        return w;
+    };
+    if (n < 4) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
+    for (qsizetype i = 0; i + 4 < n; i += 4)
+        if (word(x + i) != word(y + i))
+            return false;
+    return word(x + n - 4) == word(y + n - 4);
+}
+
 // Names are ASCII in practice: compare those directly, anything else the Unicode way.
 bool SameName(QStringView a, QStringView b)
 {
-    // The usual case first: the name spelled as the service writes it, four units at a time.
-    const char16_t* x4 = a.utf16();
-    const char16_t* y4 = b.utf16();
-    qsizetype left = a.size();
-    for (; left >= 4; left -= 4, x4 += 4, y4 += 4) {
-        quint64 x, y;
-        memcpy(&x, x4, sizeof x);
-        memcpy(&y, y4, sizeof y);
-        if (x != y)
-            break;
-    }
-    if (left < 4 && std::equal(x4, x4 + left, y4))
+    // The usual case first: the name spelled as the service writes it.
+    if (SameUnits(a.utf16(), b.utf16(), a.size()))
         return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
@@ -234,8 +245,9 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
         // An item without "=" has no name and cannot be read.
         if (eq >= 0) {
             const qsizetype nameLength = eq - itemStart;
+            // The key is made with the record's table (or taken from the record before).
             items.push_back(TItem{itemStart, eq + 1, end - eq - 1, qint32(std::min<qsizetype>(nameLength, INT32_MAX)),
-                                  NameKey(p + itemStart, nameLength), false});
+                                  0, false});
         }
         itemStart = end + 1;
         eq = -1;
@@ -272,7 +284,29 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
     std::vector<std::pair<qsizetype, qsizetype>> tables;
     tables.reserve(bounds.size());
     index.reserve(size_t(4 * items.size() + 4 * bounds.size()));
+    qsizetype lastFirst = 0, lastCount = -1;
     for (const auto& [first, count] : bounds) {
+        // The names of the record before, at the same places and spelled alike: its table
+        // holds for this one as it is.
+        if (count == lastCount && count > 0) {
+            bool same = true;
+            for (qsizetype k = 0; k < count && same; ++k) {
+                const TItem& a = items[size_t(first + k)];
+                const TItem& b = items[size_t(lastFirst + k)];
+                same = a.NameLength == b.NameLength && SameUnits(p + a.NameStart, p + b.NameStart, a.NameLength);
+            }
+            if (same) {
+                for (qsizetype k = 0; k < count; ++k) {
+                    items[size_t(first + k)].Key = items[size_t(lastFirst + k)].Key;
+                    items[size_t(first + k)].First = items[size_t(lastFirst + k)].First;
+                }
+                tables.push_back(tables.back());
+                lastFirst = first;
+                continue;
+            }
+        }
+        lastFirst = first;
+        lastCount = count;
         qsizetype size = 0;
         if (count > 0) {
             size = 4;
@@ -284,6 +318,7 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
         quint32* table = index.data() + tables.back().first;
         for (qsizetype k = first; k < first + count; ++k) {
             TItem& item = items[size_t(k)];
+            item.Key = NameKey(p + item.NameStart, item.NameLength);
             const QStringView name(p + item.NameStart, item.NameLength);
             for (qsizetype slot = item.Key & (size - 1);; slot = (slot + 1) & (size - 1)) {
                 if (table[slot] == 0) {
@@ -317,12 +352,28 @@ const TRecordFields::TItem* TRecordFields::Find(QStringView name) const
         return nullptr;
     const TItem* items = FShared->Items.data() + FFirst;
     const char16_t* text = reinterpret_cast<const char16_t*>(FShared->Text.constData());
+    const qint32 ordinal = FLookups.load(std::memory_order_relaxed);
+    if (ordinal < TShared::Remembered)
+        FLookups.store(ordinal + 1, std::memory_order_relaxed);
     auto found = [&](qsizetype k) {
         FNext.store(qint32(k + 1 < FCount ? k + 1 : 0), std::memory_order_relaxed);
+        if (ordinal < TShared::Remembered)
+            FShared->Order[ordinal].store(qint32(k), std::memory_order_relaxed);
         return &items[k];
     };
-    // Callers mostly read the fields in the order the service writes them: try the item
-    // after the last one found before the index.
+    auto is = [&](qsizetype k) {
+        const TItem& item = items[k];
+        return item.First && item.NameLength == name.size() &&
+               SameName(QStringView(text + item.NameStart, item.NameLength), name);
+    };
+    // The place this lookup had in the record before (records are read alike), then the
+    // item after the last one found (fields read in the order the service writes them),
+    // then the index.
+    if (ordinal < TShared::Remembered) {
+        const qsizetype learnt = FShared->Order[ordinal].load(std::memory_order_relaxed);
+        if (learnt < FCount && is(learnt))
+            return found(learnt);
+    }
     const qsizetype next = FNext.load(std::memory_order_relaxed);
     const TItem& guess = items[next];
     if (guess.First && guess.NameLength == name.size() &&

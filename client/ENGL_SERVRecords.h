@@ -71,6 +71,7 @@ public:
         FIndexFirst = other.FIndexFirst;
         FIndexMask = other.FIndexMask;
         FNext.store(other.FNext.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        FLookups.store(other.FLookups.load(std::memory_order_relaxed), std::memory_order_relaxed);
         return *this;
     }
 
@@ -101,8 +102,14 @@ private:
         QString Text;
         std::vector<TItem> Items;
         // Per record an open-addressing table of item numbers + 1 (0 = free), holding
-        // the first item of each name.
+        // the first item of each name; a record whose names are those of the record
+        // before it, spelled alike, shares that record's table.
         std::vector<quint32> Index;
+        // Where the n-th lookup in a record found its item, for the records after it:
+        // callers read every record of a response in the same order, rarely the order
+        // of the text. Only guesses, so any thread may move them.
+        static constexpr int Remembered = 64;
+        mutable std::atomic<qint32> Order[Remembered] = {};
     };
     const TItem* Find(QStringView name) const;
     QStringView Value(const TItem& item) const;
@@ -115,6 +122,7 @@ private:
     qsizetype FIndexFirst = 0, FIndexMask = 0;    // this record's table
     // Where the next lookup looks first; only a guess, so any thread may move it.
     mutable std::atomic<qint32> FNext = 0;
+    mutable std::atomic<qint32> FLookups = 0;   // lookups made in this record so far
 };
 
 // A response split into records at "#" and each record into items at U+007F. An empty

@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace soap {
 
 namespace {
@@ -546,7 +550,31 @@ bool DecodeUtf8(const char* text, qsizetype size, QString& out)
     const unsigned char* const end = p + size;
     auto cont = [&](qsizetype k) { return end - p > k && (p[k] & 0xC0) == 0x80; };
     while (p < end) {
+#if defined(__SSE2__)
+        // Markup, names and numbers are ASCII: sixteen bytes at a time while they are. The
+        // sixteen units stored always fit: there are never more units than bytes before p.
+        if (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int high = _mm_movemask_epi8(v);
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+            const int ascii = high == 0 ? 16 : __builtin_ctz(unsigned(high));
+            p += ascii;
+            o += ascii;
+            if (ascii == 16)
+                continue;
+        }
+#endif
         const unsigned c = *p;
+        // A run of two-byte forms (Cyrillic text) without going round the loop.
+        if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+            do {
+                *o++ = char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            } while (end - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80);
+            continue;
+        }
         if (c < 0x80) {
             *o++ = char16_t(c);
             ++p;

@@ -160,6 +160,42 @@ TEST(ResponseText, NamesIgnoreCaseAndTheFirstItemWins)
     EXPECT_FALSE(r[0].HasField(u"ID_PERIOD5"));
 }
 
+// Lookups guess from the record before (its table, the place each lookup found its item):
+// records that look alike but differ in a name's case, in duplicates or in order, read in
+// an order other than the text's, each read as a plain search of their own items would.
+TEST(ResponseText, RecordsThatLookAlikeAreEachReadAsTheirOwn)
+{
+    const QStringList records = {
+        T("A=1␡B=2␡C=3␡D=4"), T("A=5␡B=6␡C=7␡D=8"),     T("a=9␡B=10␡C=11␡D=12"), T("A=13␡A=14␡C=15␡D=16"),
+        T("D=17␡C=18␡B=19␡A=20"), T("A=21␡B=22␡C=23"), T("B=24␡B=25␡A=26␡D=27"), T("A=28␡B=29␡C=30␡D=31"),
+        T("A=32␡b=33␡B=34␡D=35"), T(""),                T("C=36"),              T("A=37␡B=38␡C=39␡D=40"),
+    };
+    QString text;
+    for (const QString& r : records)
+        text += r + u'#';
+    auto reference = [](const QString& record, const QString& name) {
+        for (const QString& item : record.split(D, Qt::SkipEmptyParts)) {
+            const qsizetype eq = item.indexOf(u'=');
+            if (eq >= 0 && item.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+                return item.mid(eq + 1);
+        }
+        return QString();
+    };
+    const QStringList reads = {"D", "B", "A", "C", "B", "X", "a", "D"};
+    for (int pass = 0; pass < 2; ++pass) {
+        const TResponseText response(text);
+        ASSERT_EQ(response.Count(), records.size());
+        for (int i = 0; i < records.size(); ++i)
+            for (int k = 0; k < reads.size(); ++k) {
+                // The second pass reads every other record twice, moving its guesses on.
+                const int times = pass == 1 && i % 2 ? 2 : 1;
+                for (int t = 0; t < times; ++t)
+                    EXPECT_EQ(response[i].Field(reads[k]), reference(records[i], reads[k]))
+                        << "record " << i << ", read " << k << ", pass " << pass;
+            }
+    }
+}
+
 TEST(ResponseText, TypedReadsFallBackToTheCallersDefault)
 {
     const TResponseText r(T("I=42␡NEG=-7␡BAD=4x␡EMPTY=␡BIG=99999999999␡F=12.5␡FC=12,5␡FE=1e3␡"

@@ -427,6 +427,33 @@ TEST(SoapReply, BadInputGivesAClearError)
     EXPECT_NO_THROW(ReadReply(Nested(MaxNestingDepth - 8)));
 }
 
+// Text is decoded sixteen bytes at a time while it is ASCII and in runs of two-byte forms:
+// every form at every place around those blocks reads as Qt reads it, and each broken form
+// is refused wherever it falls.
+TEST(SoapReply, Utf8TextAtEveryOffsetOfItsBlocks)
+{
+    const QByteArray forms[] = {"\xD0\x9B\xD0\xB5\xD1\x81", "\xC2\xA0", "\xE2\x82\xAC", "\xF0\x9F\x8C\xB2",
+                                "\xDF\xBF\xE0\xA0\x80"};
+    const QByteArray broken[] = {"\xC3(", "\xC0\xAF", "\xC1\xBF", "\xD0", "\xD0\xB5\xD0", "\xD0\xB5\x80",
+                                 "\xED\xA0\x80", "\xF5\x80\x80\x80", "\xE0\x80\xAF", "\xFF"};
+    for (int before = 0; before <= 34; ++before) {
+        for (int after : {0, 1, 15, 17}) {
+            const QByteArray lead(before, 'a'), tail(after, 'z');
+            for (const QByteArray& f : forms) {
+                const QByteArray text = lead + f + f + tail;
+                const TSoapMessage m = ReadReply(Wrap("<m:R xmlns:m=\"urn:x\"><return>" + text + "</return></m:R>"));
+                EXPECT_EQ(m.RequiredPart("return").AsString(), QString::fromUtf8(text)) << before << " " << after;
+            }
+            for (const QByteArray& b : broken) {
+                const QByteArray text = lead + "\xD0\xBB" + b + tail;
+                EXPECT_THAT(ReplyError(Wrap("<m:R xmlns:m=\"urn:x\"><return>" + text + "</return></m:R>")).toStdString(),
+                            HasSubstr("is no well-formed XML"))
+                    << before << " " << after << " " << b.toHex().toStdString();
+            }
+        }
+    }
+}
+
 // One start tag with a great many attributes (a hostile reply once took minutes to parse).
 TEST(SoapReply, ManyAttributesOnOneElementAreRead)
 {
