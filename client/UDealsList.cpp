@@ -100,13 +100,13 @@ private:
 
 TXlsCellFormat ReportCellFormat(int format)
 {
-    struct TSpec {
+    struct TLook {
         double Size;
         bool Bold, Borders;
         TXlsHAlign HAlign;
         TXlsVAlign VAlign;
     };
-    static const TSpec specs[] = {
+    static const TLook looks[] = {
         {10, true, false, TXlsHAlign::Center, TXlsVAlign::Center},   // 1
         {7, false, true, TXlsHAlign::Center, TXlsVAlign::Center},    // 2
         {0, false, false, TXlsHAlign::General, TXlsVAlign::Bottom},  // 3: not used
@@ -118,7 +118,7 @@ TXlsCellFormat ReportCellFormat(int format)
     };
     if (format < 1 || format > 8 || format == 3)
         return {};
-    const TSpec& s = specs[format - 1];
+    const TLook& s = looks[format - 1];
     TXlsCellFormat f;
     f.Font = {ReportFont, s.Size, s.Bold};
     f.SetAllBorders(s.Borders);

@@ -16,10 +16,10 @@ namespace {
 
 class CertInfoTest : public ::testing::Test {
 protected:
-    TCertInfo Describe(const TCertSpec& spec)
+    TCertInfo Describe(const TCertTemplate& cert)
     {
         TCertInfo info;
-        Signer.GetCertificateInfoFromStream(MakeCertificate(spec, Key.get()), info);
+        Signer.GetCertificateInfoFromStream(MakeCertificate(cert, Key.get()), info);
         return info;
     }
 
@@ -53,27 +53,27 @@ TEST_F(CertInfoTest, CertNameTakesOwnerSurnameAndIssuer)
         {{{"CN", "Петров"}}, {{"CN", "УЦ"}}, "Петров  (Петров)" + period + "УЦ"},
     };
     for (const auto& row : rows) {
-        TCertSpec spec;
-        spec.Subject = row.Subject;
-        spec.Issuer = row.Issuer;
-        EXPECT_EQ(Describe(spec).CertName, row.Expected);
+        TCertTemplate cert;
+        cert.Subject = row.Subject;
+        cert.Issuer = row.Issuer;
+        EXPECT_EQ(Describe(cert).CertName, row.Expected);
     }
 }
 
 TEST_F(CertInfoTest, DescribesNamesExtensionsKeyAndValidity)
 {
-    TCertSpec spec;
-    spec.Subject = {{"C", "BY"},         {"ST", "Минская"}, {"L", "Минск"},   {"street", "ул. Лесная, 1"},
+    TCertTemplate cert;
+    cert.Subject = {{"C", "BY"},         {"ST", "Минская"}, {"L", "Минск"},   {"street", "ул. Лесная, 1"},
                     {"O", "ООО Лес"},    {"OU", "Отдел"},   {"title", "Директор"}, {"SN", "Иванов"},
                     {"GN", "Иван"},      {"name", "Иван"},  {"CN", "Иванов Иван"},
                     {"emailAddress", "ivanov@example.org"}};
-    spec.Issuer = {{"C", "BY"}, {"CN", "Корневой УЦ"}};
-    spec.Serial = QByteArray("\x02\x01", 2);
-    spec.Extensions = {{"1.3.6.1.4.1.12656.104.3", Utf8StringDer("190000001")},
+    cert.Issuer = {{"C", "BY"}, {"CN", "Корневой УЦ"}};
+    cert.Serial = QByteArray("\x02\x01", 2);
+    cert.Extensions = {{"1.3.6.1.4.1.12656.104.3", Utf8StringDer("190000001")},
                        {"1.3.6.1.4.1.12656.113.1", Utf8StringDer("Доверенность")},
                        {"2.5.29.15", KeyUsageDer()},
                        {"1.2.3.4.5", QByteArray("\x04\x01\xff", 3)}};
-    const TCertInfo info = Describe(spec);
+    const TCertInfo info = Describe(cert);
 
     EXPECT_EQ(info.SubjectX500String(), "C=BY\r\nS=Минская\r\nL=Минск\r\nSTREET=ул. Лесная, 1\r\nO=ООО Лес\r\n"
                                         "OU=Отдел\r\nT=Директор\r\nSN=Иванов\r\nG=Иван\r\n2.5.4.41=Иван\r\n"
@@ -98,9 +98,9 @@ TEST_F(CertInfoTest, DescribesNamesExtensionsKeyAndValidity)
 
 TEST_F(CertInfoTest, SerialKeepsTheSignOctetAndDigestCoversTheWholeKeyInfo)
 {
-    TCertSpec spec;
-    spec.Serial = QByteArray("\x80\x01", 2); // encoded with a leading 00
-    const TCertInfo info = Describe(spec);
+    TCertTemplate cert;
+    cert.Serial = QByteArray("\x80\x01", 2); // encoded with a leading 00
+    const TCertInfo info = Describe(cert);
     EXPECT_EQ(info.SerialNumber, "018000");
 
     // The digest a reader nobody here wrote gives for the DER SubjectPublicKeyInfo.
@@ -162,9 +162,9 @@ TEST_F(CertInfoTest, BadDerAndMissingFilesRaise)
         }
     }
     // A text extension whose value is no string.
-    TCertSpec spec;
-    spec.Extensions = {{"1.3.6.1.4.1.12656.5.3", QByteArray("\x04\x01\x00", 3)}};
-    EXPECT_THROW(Describe(spec), ECryptoError);
+    TCertTemplate cert;
+    cert.Extensions = {{"1.3.6.1.4.1.12656.5.3", QByteArray("\x04\x01\x00", 3)}};
+    EXPECT_THROW(Describe(cert), ECryptoError);
 
     const QString missing = "/nonexistent/сертификат.cer";
     try {

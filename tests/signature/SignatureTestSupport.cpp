@@ -41,20 +41,20 @@ static QByteArray Der(X509* x509)
     return result;
 }
 
-QByteArray MakeCertificate(const TCertSpec& spec, EVP_PKEY* key, EVP_PKEY* signer)
+QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* signer)
 {
     X509* x509 = X509_new();
     X509_set_version(x509, 2);
-    BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(spec.Serial.constData()), int(spec.Serial.size()),
+    BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(cert.Serial.constData()), int(cert.Serial.size()),
                            nullptr);
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x509));
     BN_free(bn);
-    ASN1_TIME_set_string(X509_getm_notBefore(x509), spec.NotBefore.toLatin1().constData());
-    ASN1_TIME_set_string(X509_getm_notAfter(x509), spec.NotAfter.toLatin1().constData());
-    AddName(X509_get_subject_name(x509), spec.Subject);
-    AddName(X509_get_issuer_name(x509), spec.Issuer);
+    ASN1_TIME_set_string(X509_getm_notBefore(x509), cert.NotBefore.toLatin1().constData());
+    ASN1_TIME_set_string(X509_getm_notAfter(x509), cert.NotAfter.toLatin1().constData());
+    AddName(X509_get_subject_name(x509), cert.Subject);
+    AddName(X509_get_issuer_name(x509), cert.Issuer);
     X509_set_pubkey(x509, key);
-    for (const auto& [oid, value] : spec.Extensions) {
+    for (const auto& [oid, value] : cert.Extensions) {
         ASN1_OBJECT* object = OBJ_txt2obj(oid.toLatin1().constData(), 1);
         ASN1_OCTET_STRING* data = ASN1_OCTET_STRING_new();
         ASN1_OCTET_STRING_set(data, reinterpret_cast<const unsigned char*>(value.constData()), int(value.size()));
@@ -222,10 +222,10 @@ bool TTokenWorld::CreateToken(const QString& label, const QList<TTokenKey>& keys
 TStandardWorld::TStandardWorld()
 {
     auto cert = [](const QString& cn, const QByteArray& serial, EVP_PKEY* key) {
-        TCertSpec spec;
-        spec.Subject = {{"CN", cn}};
-        spec.Serial = serial;
-        return MakeCertificate(spec, key);
+        TCertTemplate cert;
+        cert.Subject = {{"CN", cn}};
+        cert.Serial = serial;
+        return MakeCertificate(cert, key);
     };
     CertAOnToken = cert("Владелец А", "\x0A", A.get());
     CertAInStore = cert("Владелец А (копия)", "\x1A", A.get());

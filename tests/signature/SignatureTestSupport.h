@@ -23,7 +23,7 @@ TKey NewKey();
 // A name attribute given by OID (or OpenSSL short name) and its UTF-8 value.
 using TNamePart = std::pair<QString, QString>;
 
-struct TCertSpec {
+struct TCertTemplate {
     QList<TNamePart> Subject{{"CN", "Test"}};
     QList<TNamePart> Issuer{{"CN", "Test CA"}};
     QByteArray Serial{"\x01", 1};   // content octets, most significant first
@@ -34,7 +34,7 @@ struct TCertSpec {
 };
 
 // DER of a certificate of key, signed by signer (the key itself when null).
-QByteArray MakeCertificate(const TCertSpec& spec, EVP_PKEY* key, EVP_PKEY* signer = nullptr);
+QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* signer = nullptr);
 QByteArray Pem(const QByteArray& der);
 QByteArray PublicKeyPem(EVP_PKEY* key);
 // DER of a UTF8String / of a key-usage BIT STRING.
