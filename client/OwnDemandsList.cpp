@@ -49,7 +49,7 @@ namespace {
 
 QString Money(const TRecordFields& rec)
 {
-    return FormatMoney(rec.Field(u"VALUTA"), StrToFloatDef(rec.Field(u"PRICE").trimmed(), 0)).trimmed();
+    return FormatMoney(rec.FieldView(u"VALUTA"), rec.FloatField(u"PRICE", 0)).trimmed();
 }
 
 } // namespace

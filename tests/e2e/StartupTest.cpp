@@ -82,7 +82,7 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     EXPECT_EQ(main->cbEditClientCode->count(), 0);
     EXPECT_EQ(main->lbClientsList->count(), 3);
     EXPECT_EQ(main->ClientIdByName("АО «Двинской леспромхоз»"), "502");
-    EXPECT_EQ(GetCurrencyPrecision("rub"), 2);
+    EXPECT_EQ(GetCurrencyPrecision(u"rub"), 2);
     EXPECT_EQ(FindTermIndex("32"), 12);
     EXPECT_EQ(main->panForMacler->cbPeriods->count(), 4);
     EXPECT_EQ(main->Session.PeriodLengths.first(), "00:20:00");
