@@ -1,6 +1,7 @@
 #include "client/UMainOwnDemands.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/ListLoad.h"
 #include "client/PagingControls.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
@@ -58,28 +59,6 @@ int RoundEven(double v)
 {
     return int(std::nearbyint(v));
 }
-
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TStringGrid& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TUpdateScope() { FGrid.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TStringGrid& FGrid;
-};
 
 TStringGrid* NewListGrid(const QString& name, int cols, quint32 color, QWidget* parent)
 {
@@ -481,8 +460,7 @@ void TOwnDemandsArea::WriteBlankRow(TStringGrid& grid, int row)
 
 void TOwnDemandsArea::ClearSelfDemandsGrid()
 {
-    const TFlagScope filling(SelfDemandsFilling);
-    const TUpdateScope update(*sgSelfDemands);
+    const TFillScope filling(SelfDemandsFilling, *sgSelfDemands);
     SelfDemandRows.Resize(0);
     SelfDemandRows.Reset(1);
     sgSelfDemands->SetRowCount(2);
@@ -493,32 +471,14 @@ void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
 {
     const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, bUpdate, FPaging.RequestFirst(),
                                                FPaging.RequestCount());
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FMain.Service().GetSaleDemands(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return;
-    }
-    if (!ok) {
-        if (errCode == 101)
-            return;
-        if (errCode == 6) {
+    ListLoad::LoadPage(
+        FMain, &IENGL_SERV::GetSaleDemands, request,
+        [this] {
             FPaging.Empty();
             ShowPaging();
             ClearSelfDemandsGrid();
-            return;
-        }
-        FMain.ShowStatus(errMsg);
-        return;
-    }
-    try {
-        ApplySelfPage(response, allCount, findCount);
-    } catch (const std::exception& e) {
-        FMain.ShowStatus(ExceptionText(e));
-    }
+        },
+        [this](const ListLoad::TListPage& page) { ApplySelfPage(page.Response, page.AllCount, page.FindCount); });
 }
 
 void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int findCount)
@@ -528,29 +488,12 @@ void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int f
     const QList<TSelfRow> rows = ReadSelfPage(TResponseText(response), findCount);
     if (SetSelectedDemandId)
         SetSelectedDemandId(Per3DemandId ? Per3DemandId() : -1);
-    {
-        const TFlagScope filling(SelfDemandsFilling);
-        const TUpdateScope update(*sgSelfDemands);
-        if (rows.isEmpty()) {
-            SelfDemandRows.Resize(0);
-            SelfDemandRows.Reset(1);
-            sgSelfDemands->SetRowCount(2);
-            WriteBlankRow(*sgSelfDemands, 1);
-            return;
-        }
-        SelfDemandRows.Resize(int(rows.size()));
-        sgSelfDemands->SetRowCount(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i) {
-            const int r = i + 1;
-            const TSelfRow& row = rows.at(i);
-            SelfDemandRows.Set(r, row.Mark);
-            if (row.Mark.iDemand == SelectedSelfDemandId)
-                sgSelfDemands->SetRow(r);
-            sgSelfDemands->SetObjects(0, r, 0);
-            for (int c = 0; c < SelfColCount; ++c)
-                sgSelfDemands->SetCells(c, r, row.Cells[size_t(c)]);
-        }
+    if (rows.isEmpty()) {
+        ClearSelfDemandsGrid();
+        return;
     }
+    ListLoad::WritePage(*sgSelfDemands, SelfDemandRows, SelfDemandsFilling, rows, SelectedSelfDemandId,
+                        [](int, const TSelfRow& row) { return std::optional<TSaleDemandRow>(row.Mark); });
     if (sgSelfDemands->Row() >= 1) {
         FDemand3Drawing = true;
         sgSelfDemandsSelectCell(TSender::Form, 1, sgSelfDemands->Row());
@@ -598,8 +541,7 @@ void TOwnDemandsArea::sgSelfDemandsKeyDown(int& Key, Qt::KeyboardModifiers)
 
 void TOwnDemandsArea::ClearPer3CrossDemandsGrid()
 {
-    const TFlagScope filling(Per3CrossDemandsFilling);
-    const TUpdateScope update(*sgPer3CrossDemands);
+    const TFillScope filling(Per3CrossDemandsFilling, *sgPer3CrossDemands);
     sgPer3CrossDemands->SetRowCount(2);
     WriteBlankRow(*sgPer3CrossDemands, 1);
 }
@@ -607,8 +549,7 @@ void TOwnDemandsArea::ClearPer3CrossDemandsGrid()
 void TOwnDemandsArea::ClearCrossDemandsGrid()
 {
     {
-        const TFlagScope filling(CrossDemandsFilling);
-        const TUpdateScope update(*sgCrossDemands);
+        const TFillScope filling(CrossDemandsFilling, *sgCrossDemands);
         CrossDemandRows.Resize(0);
         CrossDemandRows.Reset(1);
         sgCrossDemands->SetRowCount(2);
@@ -635,42 +576,26 @@ bool TOwnDemandsArea::GetPer3CrossDemandsList(int demandId)
 
 bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
 {
-    const QString request = CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId);
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FMain.Service().GetBuyDemands(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return false;
-    }
-    if (!ok) {
-        if (errCode == 101)
-            return false;
-        if (errCode == 6) {
-            if (queue) {
-                FMain.RemoveFieldLabels(panCrossDemand, 20);
-                FMain.RemoveFieldLabels(pnFieldsCross, 20);
-                panCrossDemand->setFixedHeight(330);
-                ClearCrossDemandsGrid();
-            } else {
-                ClearPer3CrossDemandsGrid();
-            }
-            return false;
+    bool found = false;
+    const auto empty = [this, queue] {
+        if (queue) {
+            FMain.RemoveFieldLabels(panCrossDemand, 20);
+            FMain.RemoveFieldLabels(pnFieldsCross, 20);
+            panCrossDemand->setFixedHeight(330);
+            ClearCrossDemandsGrid();
+        } else {
+            ClearPer3CrossDemandsGrid();
         }
-        FMain.ShowStatus(errMsg);
-        return false;
-    }
-    try {
-        ApplyCounterPage(queue, response, findCount);
-    } catch (const std::exception& e) {
-        if (!queue)
-            throw;
-        FMain.ShowStatus(ExceptionText(e));
-        return false;
-    }
-    return findCount > 0 && TResponseText(response).Count() > 0;
+    };
+    const auto apply = [this, queue, &found](const ListLoad::TListPage& page) {
+        ApplyCounterPage(queue, page.Response, page.FindCount);
+        found = page.FindCount > 0 && TResponseText(page.Response).Count() > 0;
+    };
+    // The period-3 list leaves a page it cannot read to its caller.
+    return ListLoad::LoadPage(FMain, &IENGL_SERV::GetBuyDemands,
+                              CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId), empty, apply,
+                              queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise) &&
+           found;
 }
 
 void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int findCount)
@@ -678,8 +603,7 @@ void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int 
     TStringGrid& grid = queue ? *sgCrossDemands : *sgPer3CrossDemands;
     const QList<TCrossRow> rows = ReadCrossPage(TResponseText(response), findCount);
     {
-        const TFlagScope filling(queue ? CrossDemandsFilling : Per3CrossDemandsFilling);
-        const TUpdateScope update(grid);
+        const TFillScope filling(queue ? CrossDemandsFilling : Per3CrossDemandsFilling, grid);
         if (queue) {
             CrossDemandRows.Resize(int(rows.size()));
             CrossDemandRows.Reset(1);
@@ -864,25 +788,9 @@ bool TOwnDemandsArea::LoadDetail(bool counter, int demandId, TRecordFields& reco
 {
     // The poll waits while the detail loads; a poll stopped meanwhile stays stopped.
     const TPollHold hold(FSession);
-    const QString request = DetailRequest(FSession.SectionId, FSession.SessionId, demandId);
-    QString response, errMsg;
-    int errCode = 0;
-    bool ok = false;
-    try {
-        IENGL_SERV& service = FMain.Service();
-        ok = counter ? service.GetCrossRootDemandInfo(request, response, errMsg, errCode)
-                     : service.GetRootDemandInfo(request, response, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return false;
-    }
-    if (!ok) {
-        FMain.ShowStatus(errMsg);
-        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
-        return false;
-    }
-    record = TResponseText::ReadSingle(response);
-    return true;
+    QString response;
+    return ListLoad::LoadRecord(FMain, counter ? &IENGL_SERV::GetCrossRootDemandInfo : &IENGL_SERV::GetRootDemandInfo,
+                                DetailRequest(FSession.SectionId, FSession.SessionId, demandId), response, record);
 }
 
 void TOwnDemandsArea::sgCrossDemandsSelectCell(TSender Sender, int, int ARow)
