@@ -1,5 +1,6 @@
 #include "client/UMainOwnDemands.h"
 
+#include "client/DetailPanels.h"
 #include "client/ENGL_SERVIntf.h"
 #include "client/ListLoad.h"
 #include "client/PagingControls.h"
@@ -102,20 +103,15 @@ QLabel* AddField(QGridLayout* grid, int row, const QString& captionName, const Q
 
 // The detail panels place their fields by position, as the group field labels expect: the
 // captions in the caption column (which stands ValueOffset higher), the values at x 155.
-constexpr int FieldLeft = 155;
-constexpr int ValueOffset = 22;
-constexpr int RowStep = 20;
+using DetailPanels::AddCaption;
+using DetailPanels::AddFieldRows;
+using DetailPanels::FieldLeft;
+using DetailPanels::NewDetailPanel;
+using DetailPanels::RowStep;
+using DetailPanels::ValueOffset;
 constexpr int MemoStep = 42;
 
-QLabel* AddCaption(QWidget* column, const QString& name, const QString& caption, int y)
-{
-    QLabel* c = NewLabel(name, caption, column);
-    c->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 10px;"));
-    c->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    c->setGeometry(0, y, 145, RowStep - 2);
-    return c;
-}
-
+// Values reach to 20 pixels from the panel's right edge (the panel's event filter).
 QLabel* AddValue(QWidget* panel, const QString& name, int y)
 {
     QLabel* v = NewLabel(name, QString(), panel);
@@ -132,20 +128,6 @@ QPlainTextEdit* AddMemo(QWidget* column, QWidget* panel, const QString& name, co
     m->setGeometry(FieldLeft, y + ValueOffset, 200, MemoStep - 4);
     m->setProperty("stretchRight", true);
     return m;
-}
-
-QWidget* NewDetailPanel(const QString& name, const QString& fieldsName, QWidget*& fields, QWidget* parent)
-{
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0x909090));
-    panel->setPalette(pal);
-    fields = new QWidget(panel);
-    fields->setObjectName(fieldsName);
-    fields->setGeometry(4, ValueOffset, 148, 2000);
-    return panel;
 }
 
 QString Money(const QString& currency, double value)
@@ -254,24 +236,14 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     panSelf3Demand->setMinimumWidth(420);
     panSelf3Demand->installEventFilter(this);
     {
-        struct TField {
-            QLabel** Value;
-            const char* Name;
-            const char* Caption;
-        };
-        const TField fields[] = {{&lblSelf3NumLot, "Self3NumLot", "Номер лота"},
-                                 {&lblSelf3LotValue, "Self3LotValue", "Объём"},
-                                 {&lblSelf3Act, "Self3Act", "Ставка НДС"},
-                                 {&lblSelf3Valuta, "Self3Valuta", "Валюта"},
-                                 {&lblSelf3Finance, "Self3Finance", "Источник финансирования"},
-                                 {&lblSelf3StepPrice, "Self3StepPrice", "Шаг цены"},
-                                 {&lblSelf3Certificate, "Self3Certificate", "Сертификат"}};
-        int y = 2;
-        for (const TField& f : fields) {
-            AddCaption(pnFieldsSelf3, QStringLiteral("lblField") + QLatin1String(f.Name), QString::fromUtf8(f.Caption), y);
-            *f.Value = AddValue(panSelf3Demand, QStringLiteral("lbl") + QLatin1String(f.Name), y);
-            y += RowStep;
-        }
+        const DetailPanels::TFieldRow fields[] = {{&lblSelf3NumLot, "Self3NumLot", "Номер лота"},
+                                                  {&lblSelf3LotValue, "Self3LotValue", "Объём"},
+                                                  {&lblSelf3Act, "Self3Act", "Ставка НДС"},
+                                                  {&lblSelf3Valuta, "Self3Valuta", "Валюта"},
+                                                  {&lblSelf3Finance, "Self3Finance", "Источник финансирования"},
+                                                  {&lblSelf3StepPrice, "Self3StepPrice", "Шаг цены"},
+                                                  {&lblSelf3Certificate, "Self3Certificate", "Сертификат"}};
+        int y = AddFieldRows(pnFieldsSelf3, panSelf3Demand, fields, 2, AddValue);
         meSelf3Location = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3Location"),
                                   QStringLiteral("Место выполнения работ"), y);
         meSelf3DelivPeriod = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3DelivPeriod"),
@@ -314,21 +286,14 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     auto* right = new QVBoxLayout(panCrossPer3Demand);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(2);
-    auto* title = new QWidget(panCrossPer3Demand);
-    title->setObjectName(QStringLiteral("pnCrossPer3Title"));
-    title->setAutoFillBackground(true);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::Window, BGRToColor(0x696969));
-    title->setPalette(tp);
-    auto* titleLayout = new QHBoxLayout(title);
-    titleLayout->setContentsMargins(6, 2, 2, 2);
-    QLabel* titleText = NewLabel(QStringLiteral("lblCrossPer3Title"), QStringLiteral("Встречные заявки"), title);
-    titleText->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
-    titleLayout->addWidget(titleText, 1);
-    btnCloseCrossPanel3 = NewButton(QStringLiteral("btnCloseCrossPanel3"), QStringLiteral(">"), title);
+    const DetailPanels::TTitleBar title =
+        DetailPanels::NewTitleBar(QStringLiteral("pnCrossPer3Title"), QStringLiteral("lblCrossPer3Title"),
+                                  QStringLiteral("Встречные заявки"), 2, panCrossPer3Demand);
+    title.Layout->addWidget(title.Caption, 1);
+    btnCloseCrossPanel3 = NewButton(QStringLiteral("btnCloseCrossPanel3"), QStringLiteral(">"), title.Bar);
     btnCloseCrossPanel3->setFixedSize(26, 22);
-    titleLayout->addWidget(btnCloseCrossPanel3);
-    right->addWidget(title);
+    title.Layout->addWidget(btnCloseCrossPanel3);
+    right->addWidget(title.Bar);
     sgPer3CrossDemands = NewListGrid(QStringLiteral("sgPer3CrossDemands"), CrossColCount, 0xC0C0C0, panCrossPer3Demand);
     sgPer3CrossDemands->setFixedHeight(150);
     right->addWidget(sgPer3CrossDemands);
@@ -385,22 +350,12 @@ void TOwnDemandsArea::BuildQueuePanel()
                                     pnCrossDemandQueue);
     panCrossDemand->installEventFilter(this);
     {
-        struct TField {
-            QLabel** Value;
-            const char* Name;
-            const char* Caption;
-        };
-        const TField fields[] = {{&lblCrossNumLot, "CrossNumLot", "Номер лота"},
-                                 {&lblCrossLotValue, "CrossLotValue", "Объём"},
-                                 {&lblCrossAct, "CrossAct", "Ставка НДС"},
-                                 {&lblCrossValuta, "CrossValuta", "Валюта"},
-                                 {&lblCrossCertificate, "CrossCertificate", "Сертификат"}};
-        int y = 2;
-        for (const TField& f : fields) {
-            AddCaption(pnFieldsCross, QStringLiteral("lblField") + QLatin1String(f.Name), QString::fromUtf8(f.Caption), y);
-            *f.Value = AddValue(panCrossDemand, QStringLiteral("lbl") + QLatin1String(f.Name), y);
-            y += RowStep;
-        }
+        const DetailPanels::TFieldRow fields[] = {{&lblCrossNumLot, "CrossNumLot", "Номер лота"},
+                                                  {&lblCrossLotValue, "CrossLotValue", "Объём"},
+                                                  {&lblCrossAct, "CrossAct", "Ставка НДС"},
+                                                  {&lblCrossValuta, "CrossValuta", "Валюта"},
+                                                  {&lblCrossCertificate, "CrossCertificate", "Сертификат"}};
+        int y = AddFieldRows(pnFieldsCross, panCrossDemand, fields, 2, AddValue);
         meCrossLocation = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossLocation"),
                                   QStringLiteral("Место выполнения работ"), y);
         meCrossDeliveryPeriod = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossDeliveryPeriod"),
