@@ -52,6 +52,30 @@ protected:
     // with the currency list read first when asked.
     std::unique_ptr<TFMain> SignedInWindow(const QString& login, QSize size = {}, bool currencies = false)
     {
+        std::unique_ptr<TFMain> main = SignedInSession(login);
+        if (currencies)
+            main->GetCurrencyList();
+        OpenOnPeriods(*main, size);
+        return main;
+    }
+    // The same window after the start-up's creation and reference lists: the VAT rates, the
+    // currencies, the captions and reference lists, the buyer clients and their branches.
+    // A list that fails is a fatal failure (call under ASSERT_NO_FATAL_FAILURE).
+    void StartedWindow(std::unique_ptr<TFMain>& window, const QString& login, QSize size)
+    {
+        window = SignedInSession(login);
+        TFMain& main = *window;
+        main.FormCreate();
+        ASSERT_TRUE(main.GetCurrencyList());
+        ASSERT_TRUE(main.InitializeComponents());
+        main.GetBuyerClients();
+        main.GetClientBranches();
+        OpenOnPeriods(main, size);
+    }
+
+private:
+    std::unique_ptr<TFMain> SignedInSession(const QString& login)
+    {
         auto main = std::make_unique<TFMain>();
         const fake::TFakeSession s = Users->SignIn(login);
         main->Session.AccountKey = s.SessionKey;
@@ -60,16 +84,18 @@ protected:
         main->Session.SessionId = 17;
         main->Session.SessionStage = 15;
         main->Session.StartupStep = 2;
-        if (currencies)
-            main->GetCurrencyList();
-        main->GetPeriods();
-        main->GetCurPeriodState();
-        main->GetSalerBuyer();
-        main->SetViewByRolePeriod(main->Session.UserRole, main->Session.CurPeriodType, true);
-        if (size.isValid())
-            main->resize(size);
-        main->show();
         return main;
+    }
+    // The periods, the period state and the side read, the view set, the window shown.
+    static void OpenOnPeriods(TFMain& main, QSize size)
+    {
+        main.GetPeriods();
+        main.GetCurPeriodState();
+        main.GetSalerBuyer();
+        main.SetViewByRolePeriod(main.Session.UserRole, main.Session.CurPeriodType, true);
+        if (size.isValid())
+            main.resize(size);
+        main.show();
     }
 };
 
