@@ -130,6 +130,20 @@ QPlainTextEdit* AddMemo(QWidget* column, QWidget* panel, const QString& name, co
     return m;
 }
 
+// The four memos under a detail panel's fields, one MemoStep apart: the place, the period, the
+// payment terms and the further information.
+struct TMemoRow {
+    QPlainTextEdit** Memo;
+    const char* Name;
+};
+void AddDetailMemos(QWidget* column, QWidget* panel, int y, const TMemoRow (&memos)[4])
+{
+    static const char* const captions[] = {"Место выполнения работ", "Срок выполнения услуг", "Условия оплаты",
+                                           "Дополнительная информация"};
+    for (int i = 0; i < 4; ++i, y += MemoStep)
+        *memos[i].Memo = AddMemo(column, panel, QLatin1String(memos[i].Name), QString::fromUtf8(captions[i]), y);
+}
+
 QString Money(const QString& currency, double value)
 {
     return FormatMoney(currency, value).trimmed();
@@ -243,15 +257,11 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
                                                   {&lblSelf3Finance, "Self3Finance", "Источник финансирования"},
                                                   {&lblSelf3StepPrice, "Self3StepPrice", "Шаг цены"},
                                                   {&lblSelf3Certificate, "Self3Certificate", "Сертификат"}};
-        int y = AddFieldRows(pnFieldsSelf3, panSelf3Demand, fields, 2, AddValue);
-        meSelf3Location = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3Location"),
-                                  QStringLiteral("Место выполнения работ"), y);
-        meSelf3DelivPeriod = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3DelivPeriod"),
-                                     QStringLiteral("Срок выполнения услуг"), y += MemoStep);
-        meSelf3UslOpl = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3UslOpl"),
-                                QStringLiteral("Условия оплаты"), y += MemoStep);
-        meSelf3AddInfo = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3AddInfo"),
-                                 QStringLiteral("Дополнительная информация"), y += MemoStep);
+        AddDetailMemos(pnFieldsSelf3, panSelf3Demand, AddFieldRows(pnFieldsSelf3, panSelf3Demand, fields, 2, AddValue),
+                       {{&meSelf3Location, "meSelf3Location"},
+                        {&meSelf3DelivPeriod, "meSelf3DelivPeriod"},
+                        {&meSelf3UslOpl, "meSelf3UslOpl"},
+                        {&meSelf3AddInfo, "meSelf3AddInfo"}});
     }
     panSelf3Demand->setFixedHeight(340);
     infoLayout->addWidget(panSelf3Demand, 2);
@@ -355,15 +365,11 @@ void TOwnDemandsArea::BuildQueuePanel()
                                                   {&lblCrossAct, "CrossAct", "Ставка НДС"},
                                                   {&lblCrossValuta, "CrossValuta", "Валюта"},
                                                   {&lblCrossCertificate, "CrossCertificate", "Сертификат"}};
-        int y = AddFieldRows(pnFieldsCross, panCrossDemand, fields, 2, AddValue);
-        meCrossLocation = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossLocation"),
-                                  QStringLiteral("Место выполнения работ"), y);
-        meCrossDeliveryPeriod = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossDeliveryPeriod"),
-                                        QStringLiteral("Срок выполнения услуг"), y += MemoStep);
-        meCrossPayCondition = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossPayCondition"),
-                                      QStringLiteral("Условия оплаты"), y += MemoStep);
-        meCrossAddInfo = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossAddInfo"),
-                                 QStringLiteral("Дополнительная информация"), y += MemoStep);
+        AddDetailMemos(pnFieldsCross, panCrossDemand, AddFieldRows(pnFieldsCross, panCrossDemand, fields, 2, AddValue),
+                       {{&meCrossLocation, "meCrossLocation"},
+                        {&meCrossDeliveryPeriod, "meCrossDeliveryPeriod"},
+                        {&meCrossPayCondition, "meCrossPayCondition"},
+                        {&meCrossAddInfo, "meCrossAddInfo"}});
     }
     panCrossDemand->setFixedHeight(330);
     col->addWidget(panCrossDemand);
