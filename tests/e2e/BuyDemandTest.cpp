@@ -17,24 +17,10 @@
 
 namespace {
 
-class BuyDemandTest : public e2e::TSignedInWindowTest {
+class BuyDemandTest : public e2e::TPeriodWindowTest {
 protected:
-    void SetUp() override
-    {
-        // The second period runs: demands on the lots are taken.
-        StartSection([](fake::TFakeSectionData& d) {
-            d.PeriodState.PeriodId = 2;
-            d.PeriodState.Type = 2;
-            d.PeriodState.State = 3;
-        });
-        ConnectModule();
-        ResetMiscListsForTest();
-    }
-    void TearDown() override
-    {
-        e2e::TSignedInWindowTest::TearDown();
-        ResetMiscListsForTest();
-    }
+    // The second period runs: demands on the lots are taken.
+    void SetUp() override { StartPeriod(2, 3); }
 };
 
 TEST_F(BuyDemandTest, TraderPlacesABuyDemandAndTheListShowsIt)

@@ -3,6 +3,7 @@
 // the fake with its users and section, the data module pointed at it, and windows as the
 // start-up leaves them. Message boxes are recorded and answered.
 #include "client/UMain.h"
+#include "client/UMisc.h"
 #include "client/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
@@ -96,6 +97,30 @@ private:
         if (size.isValid())
             main.resize(size);
         main.show();
+    }
+};
+
+// Windows on a section whose period of one type stands in one state (3 runs, 2 paused). The
+// client's shared lists, which the windows' reference loads fill, start and end empty.
+class TPeriodWindowTest : public TSignedInWindowTest {
+protected:
+    // The fake with the period, then what installMore adds to it, then the module connected.
+    void StartPeriod(int type, int state, const std::function<void()>& installMore = {})
+    {
+        StartSection([type, state](fake::TFakeSectionData& d) {
+            d.PeriodState.PeriodId = type;
+            d.PeriodState.Type = type;
+            d.PeriodState.State = state;
+        });
+        if (installMore)
+            installMore();
+        ConnectModule();
+        ResetMiscListsForTest();
+    }
+    void TearDown() override
+    {
+        TSignedInWindowTest::TearDown();
+        ResetMiscListsForTest();
     }
 };
 
