@@ -1,9 +1,9 @@
 #pragma once
 // The frame the window's demand lists share around the trading service: the scope in which a
-// list writes a page, the page written on the grid, the call for a page with the answers every list treats alike (101
-// nothing changed, 6 nothing found), and the call for one demand's record with its refusal
-// shown. The areas keep what differs: the request, what an empty answer clears, how a page
-// goes on the grid, which panel the record fills.
+// list writes its grid, a page written on the grid with the selection kept, the call for a page
+// with the answers every list treats alike (101: nothing changed, 6: nothing found), and the
+// call for one demand's record with its refusal shown. The areas keep what differs: the
+// request, what an empty answer clears, how a record becomes a row, which panel a record fills.
 #include "client/ENGL_SERVRecords.h"
 #include "client/SaleDemandsList.h"
 #include "platform/StringGrid.h"

@@ -10,7 +10,6 @@
 #include "client/UMainGoods.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
-#include "platform/Colors.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
