@@ -102,18 +102,6 @@ public:
     // The comparison of a demand with its first edition, on the sale tab's comparison panel.
     TFCompareDemands* FCompareDemands = nullptr;
 
-    // The combos the reference lists fill; the panels that show them place them.
-    QComboBox* cbDealsCurrency;
-    QComboBox* cbDealsUnit;
-    QComboBox* cbDealFilter;
-    QComboBox* cbBuyAct;
-    QComboBox* cbBuyClientCode;
-    QComboBox* cbEditClientCode;
-    QComboBox* cbPer3ClientCode;
-    QListWidget* lbClientsList;
-    QComboBox* cbEditFinance;
-    QComboBox* cbPer3Finance;
-
     // The status line at the bottom of the window.
     QLabel* lblCurrentState;
 
@@ -261,7 +249,21 @@ private:
     void CreateHeader(QWidget* parent);
     // Every link between the areas of the window, in one place.
     void WireAreas();
-    void CreateReferenceCombos();
+
+    // The areas' boxes that the reference lists fill; WireAreas points them at the controls
+    // of the areas that show them.
+    struct TReferenceBoxes {
+        QComboBox* cbDealsCurrency = nullptr;
+        QComboBox* cbDealsUnit = nullptr;
+        QComboBox* cbDealFilter = nullptr;   // its item's id is the deal units' SELF_DEAL
+        QComboBox* cbBuyAct = nullptr;
+        QComboBox* cbBuyClientCode = nullptr;
+        QComboBox* cbEditClientCode = nullptr;
+        QComboBox* cbPer3ClientCode = nullptr;
+        QListWidget* lbClientsList = nullptr;
+        QComboBox* cbEditFinance = nullptr;
+        QComboBox* cbPer3Finance = nullptr;
+    } FBoxes;
 };
 
 // The text of an exception as the messages show it.

@@ -192,14 +192,12 @@ void TBuyPanel::BuildControls(QWidget* parent)
     seBuyCurCostWithVat->setRange(0, BuyCostMaximum);
     seBuyCurCostWithVat->hide();
 
-    cbBuyAct = FMain.cbBuyAct;
-    cbBuyAct->setParent(panBuyDemand);
+    cbBuyAct = new QComboBox(panBuyDemand);
+    cbBuyAct->setObjectName(QStringLiteral("cbBuyAct"));
     Place(cbBuyAct, 196, 22, 180);
-    cbBuyAct->show();
-    cbBuyClientCode = FMain.cbBuyClientCode;
-    cbBuyClientCode->setParent(panBuyDemand);
+    cbBuyClientCode = new QComboBox(panBuyDemand);
+    cbBuyClientCode->setObjectName(QStringLiteral("cbBuyClientCode"));
     Place(cbBuyClientCode, 220, 22, 300);
-    cbBuyClientCode->show();
     cbBuyBranch = new QComboBox(panBuyDemand);
     cbBuyBranch->setObjectName(QStringLiteral("cbBuyBranch"));
     Place(cbBuyBranch, 244, 22, 300);
