@@ -231,9 +231,6 @@ public:
     QString ClientNameById(const QString& id) const;
     int CountCuttingFields(int group) const;
     QString FindCuttingField(const QString& group, const QString& controlName) const;
-    QLabel* CreateFieldLabel(QWidget* parent, const QString& name, int width, int top, int left, const QString& caption);
-    void RemoveFieldLabels(QWidget* parent, int rowStep);
-    void ShiftControlsBelow(QWidget* parent, int top, int delta);
     void FillCuttingDetailLabels(QWidget* panel, const TRecordFields& record);
 
     // The four reference lists' failure messages, in their loading order.

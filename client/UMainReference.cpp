@@ -3,6 +3,7 @@
 #include "client/UMain.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/UMainGoods.h"
 #include "client/UMisc.h"
 
 #include <QAbstractItemView>
@@ -229,21 +230,6 @@ int TFMain::CountCuttingFields(int group) const
 QString TFMain::FindCuttingField(const QString& group, const QString& controlName) const
 {
     return ::FindCuttingField(FCuttingFields, group, controlName);
-}
-
-QLabel* TFMain::CreateFieldLabel(QWidget* parent, const QString& name, int width, int top, int left, const QString& caption)
-{
-    return ::CreateFieldLabel(parent, name, width, top, left, caption);
-}
-
-void TFMain::RemoveFieldLabels(QWidget* parent, int rowStep)
-{
-    ::RemoveFieldLabels(parent, rowStep);
-}
-
-void TFMain::ShiftControlsBelow(QWidget* parent, int top, int delta)
-{
-    ::ShiftControlsBelow(parent, top, delta);
 }
 
 void TFMain::FillCuttingDetailLabels(QWidget* panel, const TRecordFields& record)
