@@ -650,8 +650,8 @@ bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
             return false;
         if (errCode == 6) {
             if (queue) {
-                FMain.RemoveFieldLabels(panCrossDemand, 20);
-                FMain.RemoveFieldLabels(pnFieldsCross, 20);
+                RemoveFieldLabels(panCrossDemand, 20);
+                RemoveFieldLabels(pnFieldsCross, 20);
                 panCrossDemand->setFixedHeight(330);
                 ClearCrossDemandsGrid();
             } else {
