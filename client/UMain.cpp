@@ -27,7 +27,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -50,14 +49,6 @@ QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled
     if (enabled)
         t->start();
     return t;
-}
-
-QComboBox* NewCombo(const QString& name, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->hide();
-    return c;
 }
 
 // The row of a page that holds the demand (none for an id below 1), with the lot's volume from
@@ -148,7 +139,6 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
                                    .arg(Css(0x363636), Css(0xFFFFFF)));
     statusBar()->addWidget(lblCurrentState, 1);
 
-    CreateReferenceCombos();
     DealsArea = new TDealsArea(*this, Session, tsDeals);
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
     OwnDemands = new TOwnDemandsArea(*this, Session, tsDemands3);
@@ -176,6 +166,18 @@ void TFMain::WireAreas()
     connect(TimerGetPeriodState, &QTimer::timeout, this, &TFMain::TimerGetPeriodStateTimer);
     connect(UpdateTimeDemandTimer, &QTimer::timeout, this, &TFMain::UpdateTimeDemandTimerTimer);
     connect(pageControl, &QTabWidget::currentChanged, this, &TFMain::pageControlChange);
+
+    // The boxes the reference lists fill, on the areas that show them.
+    FBoxes.cbDealsCurrency = DealsArea->cbDealsCurrency;
+    FBoxes.cbDealsUnit = DealsArea->cbDealsUnit;
+    FBoxes.cbDealFilter = DealsArea->cbDealFilter;
+    FBoxes.cbBuyAct = BuyPanel->cbBuyAct;
+    FBoxes.cbBuyClientCode = BuyPanel->cbBuyClientCode;
+    FBoxes.cbEditClientCode = Correction->cbEditClientCode;
+    FBoxes.cbPer3ClientCode = Correction->cbPer3ClientCode;
+    FBoxes.lbClientsList = SaleDemands->lbClientsList;
+    FBoxes.cbEditFinance = Correction->cbEditFinance;
+    FBoxes.cbPer3Finance = Correction->cbPer3Finance;
 
     // The staff panel.
     connect(tmCreateDeals, &QTimer::timeout, panForMacler, &TStaffPanel::tmCreateDealsTimer);
@@ -417,22 +419,6 @@ void TFMain::CreateHeader(QWidget* parent)
     grid->addWidget(lbCurLot, 0, 1);
     grid->addWidget(lbCurLotTime, 1, 1);
     grid->addWidget(lbExchangeTime, 2, 1);
-}
-
-void TFMain::CreateReferenceCombos()
-{
-    cbDealsCurrency = NewCombo(QStringLiteral("cbDealsCurrency"), tsDeals);
-    cbDealsUnit = NewCombo(QStringLiteral("cbDealsUnit"), tsDeals);
-    cbDealFilter = NewCombo(QStringLiteral("cbDealFilter"), tsDeals);
-    cbBuyAct = NewCombo(QStringLiteral("cbBuyAct"), tsDemands);
-    cbBuyClientCode = NewCombo(QStringLiteral("cbBuyClientCode"), tsDemands);
-    cbEditClientCode = NewCombo(QStringLiteral("cbEditClientCode"), tsDemands);
-    cbEditFinance = NewCombo(QStringLiteral("cbEditFinance"), tsDemands);
-    cbPer3ClientCode = NewCombo(QStringLiteral("cbPer3ClientCode"), tsDemands3);
-    cbPer3Finance = NewCombo(QStringLiteral("cbPer3Finance"), tsDemands3);
-    lbClientsList = new QListWidget(tsDemands);
-    lbClientsList->setObjectName(QStringLiteral("lbClientsList"));
-    lbClientsList->hide();
 }
 
 // ---------------------------------------------------------------- creation

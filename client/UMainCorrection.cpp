@@ -107,14 +107,16 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
         w->show();
         y += height + 4;
     };
-    cbPer3ClientCode = FMain.cbPer3ClientCode;
+    cbPer3ClientCode = new QComboBox;
+    cbPer3ClientCode->setObjectName(QStringLiteral("cbPer3ClientCode"));
     cbPer3ClientCode->setEnabled(false);
     row("Per3ClientCode", "Код клиента", cbPer3ClientCode, 22);
     cbPer3Branch = new QComboBox;
     cbPer3Branch->setObjectName(QStringLiteral("cbPer3Branch"));
     cbPer3Branch->setEnabled(false);
     row("Per3Branch", "Филиал", cbPer3Branch, 22);
-    cbPer3Finance = FMain.cbPer3Finance;
+    cbPer3Finance = new QComboBox;
+    cbPer3Finance->setObjectName(QStringLiteral("cbPer3Finance"));
     row("Per3Finance", "Источник финансирования", cbPer3Finance, 22);
     // The term, its start and the two pickers share one row; the delivery layout places them.
     AddCaption(pnFieldsPer3, QStringLiteral("lblFieldPer3DelivPeriod"), QStringLiteral("Срок выполнения услуг"), y);
@@ -663,7 +665,8 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
         w->show();
         y += height + 4;
     };
-    cbEditClientCode = FMain.cbEditClientCode;
+    cbEditClientCode = new QComboBox;
+    cbEditClientCode->setObjectName(QStringLiteral("cbEditClientCode"));
     cbEditClientCode->setEnabled(false);
     row("EditClientCode", "Код клиента", cbEditClientCode, 22);
     cbEditBranch = new QComboBox;
@@ -674,7 +677,8 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     meEditLocation->setObjectName(QStringLiteral("meEditLocation"));
     meEditLocation->setReadOnly(true);
     row("EditLocation", "Место выполнения работ", meEditLocation, 40);
-    cbEditFinance = FMain.cbEditFinance;
+    cbEditFinance = new QComboBox;
+    cbEditFinance->setObjectName(QStringLiteral("cbEditFinance"));
     row("EditFinance", "Источник финансирования", cbEditFinance, 22);
     AddCaption(pnFieldsEdit, QStringLiteral("lblFieldEditDelivPeriod"), QStringLiteral("Срок выполнения услуг"), y);
     cbEditDelivPeriod = new QComboBox(panEditDemand);

@@ -539,8 +539,8 @@ bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
     bool found = false;
     const auto empty = [this, queue] {
         if (queue) {
-            FMain.RemoveFieldLabels(panCrossDemand, 20);
-            FMain.RemoveFieldLabels(pnFieldsCross, 20);
+            RemoveFieldLabels(panCrossDemand, 20);
+            RemoveFieldLabels(pnFieldsCross, 20);
             panCrossDemand->setFixedHeight(330);
             ClearCrossDemandsGrid();
         } else {

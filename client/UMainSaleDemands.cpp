@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -171,6 +172,9 @@ TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidg
     for (int i = 0; i < 6; ++i)
         ImgLstInfo[i] = QPixmap(QStringLiteral(":/marks/%1.png").arg(i));
     BuildControls(sheet);
+    lbClientsList = new QListWidget(sheet);
+    lbClientsList->setObjectName(QStringLiteral("lbClientsList"));
+    lbClientsList->hide();
     BuildComparePanel();
     ClearDemandsGrid();
     ShowPaging();
