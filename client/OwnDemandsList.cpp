@@ -1,7 +1,5 @@
 #include "client/OwnDemandsList.h"
 
-#include "platform/Formats.h"
-
 namespace OwnDemands {
 
 QString SelfDemandsRequest(int sectionId, int sessionId, bool update, int firstRow, int pageSize)
@@ -45,15 +43,6 @@ QString ObservedRequest(int sessionId, int demandId, int sign)
     return t.Text(RequestEndOf(u"SetObservedDemand"));
 }
 
-namespace {
-
-QString Money(const TRecordFields& rec)
-{
-    return FormatMoney(rec.FieldView(u"VALUTA"), rec.FloatField(u"PRICE", 0)).trimmed();
-}
-
-} // namespace
-
 QList<TSelfRow> ReadSelfPage(const TResponseText& response, int findCount)
 {
     const int count = Paging::BoundedFindCount(findCount, response.Count());
@@ -66,16 +55,8 @@ QList<TSelfRow> ReadSelfPage(const TResponseText& response, int findCount)
         row.Mark.bSelfDemand = rec.IntField(u"SELF_DEMAND", 0) > 0;
         row.Mark.bAlterDemand = rec.IntField(u"ALTER_DEMAND", 0) > 0;
         row.Mark.bPrCorrect = rec.IntField(u"PR_CORRECT", 0) > 0;
-        auto& c = row.Cells;
-        c[1] = rec.Field(u"NUM_LOT");
-        c[2] = rec.Field(u"NAME_GOOD");
-        c[3] = rec.Field(u"TYPE_CHOPPING");
-        c[4] = rec.Field(u"NAME_PASSABLE");
-        c[5] = rec.Field(u"CUTTING");
-        c[6] = rec.Field(u"EXTRACT_DISTANCE");
-        c[7] = rec.Field(u"LOT_VALUE");
-        c[8] = rec.Field(u"DELIVERY_PERIOD").trimmed();
-        c[9] = Money(rec);
+        SaleDemands::ReadLotCells(rec, row.Cells);
+        row.Cells[9] = SaleDemands::PriceText(rec);
         rows.append(row);
     }
     return rows;
@@ -93,7 +74,7 @@ QList<TCrossRow> ReadCrossPage(const TResponseText& response, int findCount)
         row.AlterSelf = rec.IntField(u"ALTER_SELF", 0) > 0;
         row.Cells[0] = QString::number(i + 1);
         row.Cells[1] = rec.Field(u"LOT_VALUE");
-        row.Cells[2] = Money(rec);
+        row.Cells[2] = SaleDemands::PriceText(rec);
         row.Cells[3] = rec.Field(u"TIME_DEMAND").trimmed().right(8);
         rows.append(row);
     }
@@ -108,16 +89,7 @@ bool CrossRowMarked(const TSaleDemandRow& mark)
 std::array<int, SelfColCount> SelfColumnWidths(int w, int clientWidth, int lotWidth)
 {
     static const int shares[SelfColCount - 1] = {3, 3, 16, 15, 10, 8, 8, 8, 12};
-    std::array<int, SelfColCount> widths{};
-    int used = 0;
-    for (int c = 0; c < SelfColCount - 1; ++c) {
-        widths[size_t(c)] = SaleDemands::Percent(w, shares[c]);
-        if (c == 1)
-            widths[1] = std::max(widths[1], lotWidth + 4);
-        used += widths[size_t(c)];
-    }
-    widths[SelfColCount - 1] = clientWidth - used - 12;
-    return widths;
+    return SaleDemands::ShareWidths<SelfColCount>(shares, w, clientWidth, lotWidth);
 }
 
 std::array<int, CrossColCount> CrossColumnWidths(int w, int clientWidth)
@@ -130,18 +102,7 @@ std::array<int, CrossColCount> CrossColumnWidths(int w, int clientWidth)
 
 TPayConditionData PayConditionsOf(const TRecordFields& rec)
 {
-    TPayConditionData p;
-    p.DeliveryValue = -1;
-    p.Prepayment = rec.IntField(u"PREPAYMENT_CUR", 0);
-    p.PrepaymentPeriod = rec.IntField(u"PREPAYMENT_TERM_CUR", 0);
-    p.PrepaymentMoment = rec.IntField(u"PREPAYMENT_MOMENT_CUR", 0);
-    p.PrepaymentDays = rec.IntField(u"PREPAYMENT_DAY_CUR", -1);
-    p.Delay = rec.IntField(u"DEFERRED_1_CUR", 0);
-    p.DelayPeriod = rec.IntField(u"DEFERRED_TERM_1_CUR", 0);
-    p.DelayMoment = rec.IntField(u"DEFERRED_MOMENT_CUR", 0);
-    p.DelayDays = rec.IntField(u"DEFERRED_DAY_CUR", -1);
-    p.PayCondition = rec.Field(u"USL_OPL");
-    return p;
+    return SaleDemands::PayConditionOf(rec);
 }
 
 } // namespace OwnDemands

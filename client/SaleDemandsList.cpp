@@ -133,20 +133,30 @@ QList<TPageRow> ReadPage(const TResponseText& response, int findCount)
         m.bPrCorrect = rec.IntField(u"PR_CORRECT", 0) > 0;
         const int buyCount = rec.IntField(u"BUY_COUNT", 0);
         auto& c = row.Cells;
-        c[1] = rec.Field(u"NUM_LOT");
-        c[2] = rec.Field(u"NAME_GOOD");
-        c[3] = rec.Field(u"TYPE_CHOPPING");
-        c[4] = rec.Field(u"NAME_PASSABLE");
-        c[5] = rec.Field(u"CUTTING");
-        c[6] = rec.Field(u"EXTRACT_DISTANCE");
-        c[7] = rec.Field(u"LOT_VALUE");
-        c[8] = rec.FieldView(u"DELIVERY_PERIOD").trimmed().toString();
+        ReadLotCells(rec, c);
         c[9] = rec.FieldView(u"LOCATION").trimmed().toString();
-        c[10] = FormatMoney(rec.FieldView(u"VALUTA"), rec.FloatField(u"PRICE", 0)).trimmed();
+        c[10] = PriceText(rec);
         c[11] = TimeText(rec.FieldView(u"TIME_LIFE"), buyCount);
         rows.append(row);
     }
     return rows;
+}
+
+void ReadLotCells(const TRecordFields& rec, std::span<QString> c)
+{
+    c[1] = rec.Field(u"NUM_LOT");
+    c[2] = rec.Field(u"NAME_GOOD");
+    c[3] = rec.Field(u"TYPE_CHOPPING");
+    c[4] = rec.Field(u"NAME_PASSABLE");
+    c[5] = rec.Field(u"CUTTING");
+    c[6] = rec.Field(u"EXTRACT_DISTANCE");
+    c[7] = rec.Field(u"LOT_VALUE");
+    c[8] = rec.FieldView(u"DELIVERY_PERIOD").trimmed().toString();
+}
+
+QString PriceText(const TRecordFields& rec)
+{
+    return FormatMoney(rec.FieldView(u"VALUTA"), rec.FloatField(u"PRICE", 0)).trimmed();
 }
 
 TRowIcon RowIcon(const TSaleDemandRow& m)
@@ -208,16 +218,7 @@ int Percent(int width, int percent)
 std::array<int, ColCount> ColumnWidths(int w, int clientWidth, int lotWidth)
 {
     static const int shares[ColCount - 1] = {3, 3, 10, 10, 8, 10, 6, 7, 9, 14, 8};
-    std::array<int, ColCount> widths{};
-    int used = 0;
-    for (int c = 0; c < ColCount - 1; ++c) {
-        widths[size_t(c)] = Percent(w, shares[c]);
-        if (c == 1)
-            widths[1] = std::max(widths[1], lotWidth + 4);
-        used += widths[size_t(c)];
-    }
-    widths[ColCount - 1] = clientWidth - used - 12;
-    return widths;
+    return ShareWidths<ColCount>(shares, w, clientWidth, lotWidth);
 }
 
 } // namespace SaleDemands

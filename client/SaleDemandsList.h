@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 // The marks of one row of the list.
 struct TSaleDemandRow {
@@ -83,6 +85,12 @@ struct TPageRow {
 };
 // The records of a page: FindCount bounded by the records the response holds.
 QList<TPageRow> ReadPage(const TResponseText& response, int findCount);
+// Columns 1 to 8 of a record's row, which the sale list and the own-demand list read alike:
+// lot number, good, felling type, passability, cutting, extraction distance, volume and
+// period. `cells` holds at least 9 columns.
+void ReadLotCells(const TRecordFields& record, std::span<QString> cells);
+// A record's price in its currency, as the lists show it.
+QString PriceText(const TRecordFields& record);
 
 // How a data row is drawn.
 enum class TRowIcon { None = -1, SelfBuying = 0, Buying = 2, Alter = 4 };
@@ -104,5 +112,21 @@ QString DetailRequest(int sectionId, int sessionId, int demandId);
 std::array<int, ColCount> ColumnWidths(int w, int clientWidth, int lotWidth);
 // A percentage of a width, rounded to the nearest integer with halves to even.
 int Percent(int width, int percent);
+// The widths of a list's columns: each column but the last its share of w in per cent (column
+// 1 at least lotWidth + 4), the last column the rest of clientWidth less 12.
+template <size_t N>
+std::array<int, N> ShareWidths(const int (&shares)[N - 1], int w, int clientWidth, int lotWidth)
+{
+    std::array<int, N> widths{};
+    int used = 0;
+    for (size_t c = 0; c + 1 < N; ++c) {
+        widths[c] = Percent(w, shares[c]);
+        if (c == 1)
+            widths[1] = std::max(widths[1], lotWidth + 4);
+        used += widths[c];
+    }
+    widths[N - 1] = clientWidth - used - 12;
+    return widths;
+}
 
 } // namespace SaleDemands

@@ -4,6 +4,7 @@
 #include "client/ENGL_SERVRecords.h"
 #include "client/PagingControls.h"
 #include "client/UMain.h"
+#include "client/UMainWidgets.h"
 #include "client/ViewByRolePeriod.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
@@ -26,16 +27,7 @@ namespace {
 const QString KQuestionCaption = QStringLiteral("Задаток");
 const QString KExceptionCaption = QStringLiteral("Varnelgrove");
 
-// The grey buttons of the frame, highlighted by the mouse and by the focus.
-TPanelButton* FrameButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new TPanelButton(caption, TPanelButton::THighlight::Grey, parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetFocusStyles(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setFixedHeight(24);
-    return button;
-}
+using MainWidgets::NewGreyButton;
 
 QLabel* Caption(const QString& text, QWidget* parent)
 {
@@ -91,21 +83,21 @@ TFDeposit::TFDeposit(QWidget* owner, int sessionID, TServiceGetter tradeIntf,
     edFirmName->setObjectName(QStringLiteral("edFirmName"));
     edClientName = new QLineEdit(pnFilter);
     edClientName->setObjectName(QStringLiteral("edClientName"));
-    btnFirmsSetFilter = FrameButton("btnFirmsSetFilter", QStringLiteral("Применить"), pnFilter);
+    btnFirmsSetFilter = NewGreyButton("btnFirmsSetFilter", QStringLiteral("Применить"), pnFilter);
     btnFirmsSetFilter->setFixedWidth(90);
-    btnFirmsClearFilter = FrameButton("btnFirmsClearFilter", QStringLiteral("Очистить"), pnFilter);
+    btnFirmsClearFilter = NewGreyButton("btnFirmsClearFilter", QStringLiteral("Очистить"), pnFilter);
     btnFirmsClearFilter->setFixedWidth(90);
 
     // Paging and the actions.
     auto* bottom = new QFrame(this);
     lblClients = Caption(QStringLiteral("Клиенты"), bottom);
-    btnPreviousPage = FrameButton("btnPreviousPage", QStringLiteral("<<"), bottom);
+    btnPreviousPage = NewGreyButton("btnPreviousPage", QStringLiteral("<<"), bottom);
     btnPreviousPage->setFixedWidth(36);
     btnPreviousPage->hide();
     rpPanCurFirm = Caption(QStringLiteral("1-30"), bottom);
     rpPanCurFirm->setObjectName(QStringLiteral("rpPanCurFirm"));
     rpPanCurFirm->setMinimumWidth(80);
-    btnNextPage = FrameButton("btnNextPage", QStringLiteral(">>"), bottom);
+    btnNextPage = NewGreyButton("btnNextPage", QStringLiteral(">>"), bottom);
     btnNextPage->setFixedWidth(36);
     lblAllClients = Caption(QStringLiteral("Всего клиентов"), bottom);
     rpPanNumFirm = Caption(QStringLiteral("0"), bottom);
@@ -117,10 +109,10 @@ TFDeposit::TFDeposit(QWidget* owner, int sessionID, TServiceGetter tradeIntf,
     cbFirmsCount->setCurrentIndex(0);
     pnDepositActions = new QFrame(bottom);
     pnDepositActions->setObjectName(QStringLiteral("pnDepositActions"));
-    btnCurFirm = FrameButton("btnCurFirm", QStringLiteral("Включить контроль"), pnDepositActions);
+    btnCurFirm = NewGreyButton("btnCurFirm", QStringLiteral("Включить контроль"), pnDepositActions);
     btnCurFirm->setFixedWidth(220);
     btnCurFirm->setEnabled(false);
-    btnAllFirm = FrameButton("btnAllFirm", QStringLiteral("Включить контроль всем"), pnDepositActions);
+    btnAllFirm = NewGreyButton("btnAllFirm", QStringLiteral("Включить контроль всем"), pnDepositActions);
     btnAllFirm->setFixedWidth(220);
     btnAllFirm->setEnabled(false);
     auto* actions = new QHBoxLayout(pnDepositActions);
@@ -396,18 +388,12 @@ void TFDeposit::FirstPage()
 
 void TFDeposit::btnNextPageClick()
 {
-    if (!FPaging.Next())
-        return;
-    ApplyPaging();
-    LoadList();
+    FPageTurns.Next();
 }
 
 void TFDeposit::btnPreviousPageClick()
 {
-    if (!FPaging.Previous())
-        return;
-    ApplyPaging();
-    LoadList();
+    FPageTurns.Previous();
 }
 
 void TFDeposit::cbFirmsCountChange()

@@ -2,7 +2,7 @@
 // The deposit tab: deposit control of the session's firms and clients, page by page, with
 // the deposit amounts the exchange keeps; switches control on or off for the whole session
 // and excludes one firm and client from it or takes it back.
-#include "client/Paging.h"
+#include "client/PagingControls.h"
 
 #include <QList>
 #include <QString>
@@ -116,6 +116,7 @@ private:
     int FRecordNumber = 1;
     int FPageCount = 30;
     TPaging FPaging{FRecordNumber, FPageCount};
+    const TPageTurns FPageTurns{FPaging, [this] { ApplyPaging(); }, [this] { LoadList(); }};
     int FIsNeedControlDeposit = 0;
     TFirmDepositInfo FFirmsDepositInfo;
     TCBSendCurrentStateProcedure FCBSendCurrentStateProcedure;

@@ -27,7 +27,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -52,12 +51,16 @@ QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled
     return t;
 }
 
-QComboBox* NewCombo(const QString& name, QWidget* parent)
+// The row of a page that holds the demand (none for an id below 1), with the lot's volume from
+// column 7; false when the page does not hold it.
+bool RowOfDemand(const TStringGrid& grid, const TSaleDemandRows& marks, int demandId, QString& lotVolume)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->hide();
-    return c;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (demandId > 0 && marks[r].iDemand == demandId) {
+            lotVolume = grid.Cells(7, r);
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -136,7 +139,6 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
                                    .arg(Css(0x363636), Css(0xFFFFFF)));
     statusBar()->addWidget(lblCurrentState, 1);
 
-    CreateReferenceCombos();
     DealsArea = new TDealsArea(*this, Session, tsDeals);
     SaleDemands = new TSaleDemandsArea(*this, Session, tsDemands);
     OwnDemands = new TOwnDemandsArea(*this, Session, tsDemands3);
@@ -164,6 +166,18 @@ void TFMain::WireAreas()
     connect(TimerGetPeriodState, &QTimer::timeout, this, &TFMain::TimerGetPeriodStateTimer);
     connect(UpdateTimeDemandTimer, &QTimer::timeout, this, &TFMain::UpdateTimeDemandTimerTimer);
     connect(pageControl, &QTabWidget::currentChanged, this, &TFMain::pageControlChange);
+
+    // The boxes the reference lists fill, on the areas that show them.
+    FBoxes.cbDealsCurrency = DealsArea->cbDealsCurrency;
+    FBoxes.cbDealsUnit = DealsArea->cbDealsUnit;
+    FBoxes.cbDealFilter = DealsArea->cbDealFilter;
+    FBoxes.cbBuyAct = BuyPanel->cbBuyAct;
+    FBoxes.cbBuyClientCode = BuyPanel->cbBuyClientCode;
+    FBoxes.cbEditClientCode = Correction->cbEditClientCode;
+    FBoxes.cbPer3ClientCode = Correction->cbPer3ClientCode;
+    FBoxes.lbClientsList = SaleDemands->lbClientsList;
+    FBoxes.cbEditFinance = Correction->cbEditFinance;
+    FBoxes.cbPer3Finance = Correction->cbPer3Finance;
 
     // The staff panel.
     connect(tmCreateDeals, &QTimer::timeout, panForMacler, &TStaffPanel::tmCreateDealsTimer);
@@ -221,18 +235,21 @@ void TFMain::WireAreas()
     };
     connect(Correction->btnDelDemand3, &TPanelButton::clicked, OwnDemands, &TOwnDemandsArea::btnDelDemand3Click);
     connect(SaleDemands->btnDelLastBuyDemand, &TPanelButton::clicked, Correction, &TCorrectionPanel::btnDelLastBuyDemandClick);
+    // The correction and buy panels beside the sale list find their lot's row and reset the
+    // list's detail buttons alike.
+    const auto saleRowOfDemand = [this](int demandId, QString& lotVolume) {
+        return RowOfDemand(*SaleDemands->sgSaleDemands, SaleDemands->SaleDemandRows, demandId, lotVolume);
+    };
+    const auto resetDetailButtons = [this] {
+        SaleDemands->btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+        SaleDemands->btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+    };
     TCorrectionPanel::THost correction;
     correction.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
     correction.PriceStepValue = [this] { return panForMacler->sePriceStep->value(); };
     correction.PeriodIndex = [this] { return panForMacler->cbPeriods->currentIndex(); };
     correction.SelfRowOfDemand = [this](int demandId, QString& lotVolume) {
-        const TStringGrid& g = *OwnDemands->sgSelfDemands;
-        for (int r = 1; r < g.RowCount(); ++r)
-            if (demandId > 0 && OwnDemands->SelfDemandRows[r].iDemand == demandId) {
-                lotVolume = g.Cells(7, r);
-                return true;
-            }
-        return false;
+        return RowOfDemand(*OwnDemands->sgSelfDemands, OwnDemands->SelfDemandRows, demandId, lotVolume);
     };
     correction.ReloadSelfDemands = [this] {
         OwnDemands->GetSelfDemandsList(true);
@@ -245,25 +262,14 @@ void TFMain::WireAreas()
     correction.ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
     correction.SidePanels = &SaleDemands->SidePanels;
     correction.ListWidth = [this] { return SaleDemands->pnDemandNavigation->width(); };
-    correction.ResetDetailButtons = [this] {
-        SaleDemands->btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
-        SaleDemands->btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
-    };
+    correction.ResetDetailButtons = resetDetailButtons;
     correction.ReloadSelected = [this] {
         SaleDemands->FDemandDrawing = true;
         SaleDemands->sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, 1, SaleDemands->sgSaleDemands->Row());
     };
     correction.FocusSaleList = [this] { SaleDemands->sgSaleDemands->setFocus(); };
     // The row whose demand the panel holds, not merely the current one.
-    correction.SaleRowOfDemand = [this](int demandId, QString& lotVolume) {
-        const TStringGrid& g = *SaleDemands->sgSaleDemands;
-        for (int r = 1; r < g.RowCount(); ++r)
-            if (demandId > 0 && SaleDemands->SaleDemandRows[r].iDemand == demandId) {
-                lotVolume = g.Cells(7, r);
-                return true;
-            }
-        return false;
-    };
+    correction.SaleRowOfDemand = saleRowOfDemand;
     Correction->Host = correction;
 
     // The traders tab.
@@ -275,24 +281,13 @@ void TFMain::WireAreas()
     TBuyPanel::THost buy;
     buy.SidePanels = &SaleDemands->SidePanels;
     buy.ListWidth = [this] { return SaleDemands->pnDemandNavigation->width(); };
-    buy.ResetDetailButtons = [this] {
-        SaleDemands->btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
-        SaleDemands->btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
-    };
+    buy.ResetDetailButtons = resetDetailButtons;
     buy.ReloadSelected = [this] {
         SaleDemands->FDemandDrawing = true;
         SaleDemands->sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, SaleDemands->sgSaleDemands->Col(),
                                              SaleDemands->sgSaleDemands->Row());
     };
-    buy.RowOfDemand = [this](int demandId, QString& lotVolume) {
-        const TStringGrid& g = *SaleDemands->sgSaleDemands;
-        for (int r = 1; r < g.RowCount(); ++r)
-            if (demandId > 0 && SaleDemands->SaleDemandRows[r].iDemand == demandId) {
-                lotVolume = g.Cells(7, r);
-                return true;
-            }
-        return false;
-    };
+    buy.RowOfDemand = saleRowOfDemand;
     buy.ReloadList = [this] { SaleDemands->GetSaleDemands(true); };
     buy.FocusList = [this] { SaleDemands->sgSaleDemands->setFocus(); };
     buy.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
@@ -405,46 +400,25 @@ void TFMain::CreateHeader(QWidget* parent)
     big.setPointSize(14);
     big.setBold(true);
     const QString white = QStringLiteral("color: white; background: transparent;");
-    lbNamePeriod = NewLabel(QStringLiteral("lbNamePeriod"), QString(), panHeader);
-    lbNamePeriod->setFont(caption);
-    lbNamePeriod->setStyleSheet(amber);
-    lbPeriodState = NewLabel(QStringLiteral("lbPeriodState"), QString(), panHeader);
-    lbPeriodState->setFont(role);
-    lbPeriodState->setStyleSheet(white);
-    lbRemaindTime = NewLabel(QStringLiteral("lbRemaindTime"), QString(), panHeader);
-    lbRemaindTime->setFont(big);
-    lbRemaindTime->setStyleSheet(amber);
-    lbExchangeTime = NewLabel(QStringLiteral("lbExchangeTime"), QString(), panHeader);
-    lbExchangeTime->setFont(big);
-    lbExchangeTime->setStyleSheet(white);
-    lbCurLot = NewLabel(QStringLiteral("lbCurLot"), QString(), panHeader);
-    lbCurLot->setFont(caption);
-    lbCurLot->setStyleSheet(light);
-    lbCurLotTime = NewLabel(QStringLiteral("lbCurLotTime"), QString(), panHeader);
-    lbCurLotTime->setFont(role);
-    lbCurLotTime->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(0xFF0000)));
+    auto value = [&](const QString& name, const QFont& look, const QString& colour) {
+        QLabel* l = NewLabel(name, QString(), panHeader);
+        l->setFont(look);
+        l->setStyleSheet(colour);
+        return l;
+    };
+    lbNamePeriod = value(QStringLiteral("lbNamePeriod"), caption, amber);
+    lbPeriodState = value(QStringLiteral("lbPeriodState"), role, white);
+    lbRemaindTime = value(QStringLiteral("lbRemaindTime"), big, amber);
+    lbExchangeTime = value(QStringLiteral("lbExchangeTime"), big, white);
+    lbCurLot = value(QStringLiteral("lbCurLot"), caption, light);
+    lbCurLotTime = value(QStringLiteral("lbCurLotTime"), role,
+                         QStringLiteral("color: %1; background: transparent;").arg(Css(0xFF0000)));
     grid->addWidget(lbNamePeriod, 0, 0);
     grid->addWidget(lbPeriodState, 1, 0);
     grid->addWidget(lbRemaindTime, 2, 0);
     grid->addWidget(lbCurLot, 0, 1);
     grid->addWidget(lbCurLotTime, 1, 1);
     grid->addWidget(lbExchangeTime, 2, 1);
-}
-
-void TFMain::CreateReferenceCombos()
-{
-    cbDealsCurrency = NewCombo(QStringLiteral("cbDealsCurrency"), tsDeals);
-    cbDealsUnit = NewCombo(QStringLiteral("cbDealsUnit"), tsDeals);
-    cbDealFilter = NewCombo(QStringLiteral("cbDealFilter"), tsDeals);
-    cbBuyAct = NewCombo(QStringLiteral("cbBuyAct"), tsDemands);
-    cbBuyClientCode = NewCombo(QStringLiteral("cbBuyClientCode"), tsDemands);
-    cbEditClientCode = NewCombo(QStringLiteral("cbEditClientCode"), tsDemands);
-    cbEditFinance = NewCombo(QStringLiteral("cbEditFinance"), tsDemands);
-    cbPer3ClientCode = NewCombo(QStringLiteral("cbPer3ClientCode"), tsDemands3);
-    cbPer3Finance = NewCombo(QStringLiteral("cbPer3Finance"), tsDemands3);
-    lbClientsList = new QListWidget(tsDemands);
-    lbClientsList->setObjectName(QStringLiteral("lbClientsList"));
-    lbClientsList->hide();
 }
 
 // ---------------------------------------------------------------- creation

@@ -102,18 +102,6 @@ public:
     // The comparison of a demand with its first edition, on the sale tab's comparison panel.
     TFCompareDemands* FCompareDemands = nullptr;
 
-    // The combos the reference lists fill; the panels that show them place them.
-    QComboBox* cbDealsCurrency;
-    QComboBox* cbDealsUnit;
-    QComboBox* cbDealFilter;
-    QComboBox* cbBuyAct;
-    QComboBox* cbBuyClientCode;
-    QComboBox* cbEditClientCode;
-    QComboBox* cbPer3ClientCode;
-    QListWidget* lbClientsList;
-    QComboBox* cbEditFinance;
-    QComboBox* cbPer3Finance;
-
     // The status line at the bottom of the window.
     QLabel* lblCurrentState;
 
@@ -243,9 +231,6 @@ public:
     QString ClientNameById(const QString& id) const;
     int CountCuttingFields(int group) const;
     QString FindCuttingField(const QString& group, const QString& controlName) const;
-    QLabel* CreateFieldLabel(QWidget* parent, const QString& name, int width, int top, int left, const QString& caption);
-    void RemoveFieldLabels(QWidget* parent, int rowStep);
-    void ShiftControlsBelow(QWidget* parent, int top, int delta);
     void FillCuttingDetailLabels(QWidget* panel, const TRecordFields& record);
 
     // The four reference lists' failure messages, in their loading order.
@@ -261,7 +246,21 @@ private:
     void CreateHeader(QWidget* parent);
     // Every link between the areas of the window, in one place.
     void WireAreas();
-    void CreateReferenceCombos();
+
+    // The areas' boxes that the reference lists fill; WireAreas points them at the controls
+    // of the areas that show them.
+    struct TReferenceBoxes {
+        QComboBox* cbDealsCurrency = nullptr;
+        QComboBox* cbDealsUnit = nullptr;
+        QComboBox* cbDealFilter = nullptr;   // its item's id is the deal units' SELF_DEAL
+        QComboBox* cbBuyAct = nullptr;
+        QComboBox* cbBuyClientCode = nullptr;
+        QComboBox* cbEditClientCode = nullptr;
+        QComboBox* cbPer3ClientCode = nullptr;
+        QListWidget* lbClientsList = nullptr;
+        QComboBox* cbEditFinance = nullptr;
+        QComboBox* cbPer3Finance = nullptr;
+    } FBoxes;
 };
 
 // The text of an exception as the messages show it.

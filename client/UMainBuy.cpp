@@ -6,6 +6,7 @@
 #include "client/SaleDemandsList.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainWidgets.h"
 #include "client/UPaymentConditions.h"
 #include "platform/ButtonEdit.h"
 #include "platform/Colors.h"
@@ -30,6 +31,10 @@ using namespace PriceStep;
 
 namespace {
 
+using MainWidgets::Css;
+using MainWidgets::NewButton;
+using MainWidgets::NewLabel;
+
 const QString KBoxCaption = QStringLiteral("Varnelgrove");
 
 // Captions at the left in a 150-pixel column, values at 155 a row lower (the column stands
@@ -37,14 +42,6 @@ const QString KBoxCaption = QStringLiteral("Varnelgrove");
 constexpr int KTitleHeight = 22;
 constexpr int KValueLeft = 155;
 constexpr int KBaseHeight = 410;
-
-QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 QLabel* CaptionLabel(const QString& name, const QString& text, int top, QWidget* column)
 {
@@ -125,12 +122,11 @@ void TBuyPanel::BuildControls(QWidget* parent)
     auto* title = new QWidget(panBuyDemand);
     title->setObjectName(QStringLiteral("panBuyTitle"));
     title->setGeometry(0, 0, 2000, KTitleHeight);
-    title->setStyleSheet(QStringLiteral("background: %1;").arg(BGRToColor(0x696969).name()));
+    title->setStyleSheet(QStringLiteral("background: %1;").arg(Css(0x696969)));
     lblBuyCaption = NewLabel(QStringLiteral("lblBuyCaption"), QStringLiteral("Заявка на покупку"), title);
-    lblBuyCaption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(BGRToColor(0x73D8F9).name()));
+    lblBuyCaption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
     lblBuyCaption->setGeometry(8, 2, 400, 18);
-    RzPanel21 = new TPanelButton(QStringLiteral(">"), TPanelButton::THighlight::Grey, panBuyDemand);
-    RzPanel21->setObjectName(QStringLiteral("RzPanel21"));
+    RzPanel21 = NewButton(QStringLiteral("RzPanel21"), QStringLiteral(">"), TPanelButton::THighlight::Grey, panBuyDemand);
     RzPanel21->setFixedSize(20, 18);
 
     pnFieldsBuy = new QWidget(panBuyDemand);
@@ -192,14 +188,12 @@ void TBuyPanel::BuildControls(QWidget* parent)
     seBuyCurCostWithVat->setRange(0, BuyCostMaximum);
     seBuyCurCostWithVat->hide();
 
-    cbBuyAct = FMain.cbBuyAct;
-    cbBuyAct->setParent(panBuyDemand);
+    cbBuyAct = new QComboBox(panBuyDemand);
+    cbBuyAct->setObjectName(QStringLiteral("cbBuyAct"));
     Place(cbBuyAct, 196, 22, 180);
-    cbBuyAct->show();
-    cbBuyClientCode = FMain.cbBuyClientCode;
-    cbBuyClientCode->setParent(panBuyDemand);
+    cbBuyClientCode = new QComboBox(panBuyDemand);
+    cbBuyClientCode->setObjectName(QStringLiteral("cbBuyClientCode"));
     Place(cbBuyClientCode, 220, 22, 300);
-    cbBuyClientCode->show();
     cbBuyBranch = new QComboBox(panBuyDemand);
     cbBuyBranch->setObjectName(QStringLiteral("cbBuyBranch"));
     Place(cbBuyBranch, 244, 22, 300);
@@ -242,14 +236,12 @@ void TBuyPanel::BuildControls(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(6, 0, 6, 0);
-    btnOKBuyDemand = new TPanelButton(QStringLiteral("Подать заявку"), TPanelButton::THighlight::Amber, content);
-    btnOKBuyDemand->setObjectName(QStringLiteral("btnOKBuyDemand"));
+    btnOKBuyDemand = NewButton(QStringLiteral("btnOKBuyDemand"), QStringLiteral("Подать заявку"),
+                               TPanelButton::THighlight::Amber, content);
     // Hovering commits an open price editor before the click.
     btnOKBuyDemand->SetFocusFirst(true);
-    btnOKBuyDemand->setMinimumHeight(26);
-    btnCancelBuyDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, content);
-    btnCancelBuyDemand->setObjectName(QStringLiteral("btnCancelBuyDemand"));
-    btnCancelBuyDemand->setMinimumHeight(26);
+    btnCancelBuyDemand = NewButton(QStringLiteral("btnCancelBuyDemand"), QStringLiteral("Закрыть"),
+                                   TPanelButton::THighlight::Grey, content);
     buttons->addWidget(btnOKBuyDemand, 1);
     buttons->addWidget(btnCancelBuyDemand);
     column->addLayout(buttons);

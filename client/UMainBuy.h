@@ -89,9 +89,9 @@ public:
     QLabel* lblBuySumAct;
     TSpinEdit* seBuyCost;
     TSpinEdit* seBuyCurCostWithVat;
-    QComboBox* cbBuyClientCode;   // the window's; placed here
+    QComboBox* cbBuyClientCode;
     QComboBox* cbBuyBranch;
-    QComboBox* cbBuyAct;          // the window's; placed here
+    QComboBox* cbBuyAct;
     QPlainTextEdit* meBuyLocation;
     QComboBox* cbBuyDelivPeriod;
     QComboBox* cbBuyDelivPeriodMethod;

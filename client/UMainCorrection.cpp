@@ -3,6 +3,7 @@
 #include "client/BuyDemand.h"
 #include "client/DemandCorrection.h"
 #include "client/DemandData.h"
+#include "client/DetailPanels.h"
 #include "client/ENGL_SERVIntf.h"
 #include "client/PriceStep.h"
 #include "client/UMain.h"
@@ -33,18 +34,10 @@ using MainWidgets::Css;
 using MainWidgets::NewLabel;
 
 const QString Caption = QStringLiteral("Varnelgrove");
-constexpr int FieldLeft = 155;
-constexpr int ValueOffset = 22;
-constexpr int RowStep = 20;
-
-QLabel* AddCaption(QWidget* column, const QString& name, const QString& caption, int y)
-{
-    QLabel* c = NewLabel(name, caption, column);
-    c->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 10px;"));
-    c->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    c->setGeometry(0, y, 145, RowStep - 2);
-    return c;
-}
+using DetailPanels::AddCaption;
+using DetailPanels::FieldLeft;
+using DetailPanels::RowStep;
+using DetailPanels::ValueOffset;
 
 template <typename T>
 T* Place(T* w, int y, int height)
@@ -82,17 +75,12 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
 
-    auto* title = new QWidget(pnPer3Correction);
-    title->setObjectName(QStringLiteral("pnPer3Title"));
-    title->setAutoFillBackground(true);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::Window, BGRToColor(0x696969));
-    title->setPalette(tp);
-    auto* tl = new QHBoxLayout(title);
-    tl->setContentsMargins(6, 2, 6, 2);
-    QLabel* caption = NewLabel(QStringLiteral("lblPer3Caption"), QStringLiteral("Корректировка заявки"), title);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
-    tl->addWidget(caption);
+    const DetailPanels::TTitleBar bar = DetailPanels::NewTitleBar(
+        QStringLiteral("pnPer3Title"), QStringLiteral("lblPer3Caption"), QStringLiteral("Корректировка заявки"), 6,
+        pnPer3Correction);
+    QWidget* title = bar.Bar;
+    QHBoxLayout* tl = bar.Layout;
+    tl->addWidget(bar.Caption);
     lblPer3CrossDemand = NewLabel(QStringLiteral("lblPer3CrossDemand"), QStringLiteral("ВСТРЕЧНАЯ"), title);
     lblPer3CrossDemand->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x80FFFF)));
     lblPer3CrossDemand->hide();
@@ -103,32 +91,15 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     tl->addWidget(lblNumDemand);
     col->addWidget(title);
 
-    panPer3Demand = new QWidget(pnPer3Correction);
-    panPer3Demand->setObjectName(QStringLiteral("panPer3Demand"));
-    panPer3Demand->setAutoFillBackground(true);
-    QPalette pal = panPer3Demand->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0x909090));
-    panPer3Demand->setPalette(pal);
-    pnFieldsPer3 = new QWidget(panPer3Demand);
-    pnFieldsPer3->setObjectName(QStringLiteral("pnFieldsPer3"));
-    pnFieldsPer3->setGeometry(4, ValueOffset, 148, 2000);
-    struct TField {
-        QLabel** Value;
-        const char* Name;
-        const char* Caption;
-    };
-    const TField fields[] = {{&lblPer3NumLot, "Per3NumLot", "Номер лота"},
-                             {&lblPer3LotValue, "Per3LotValue", "Объём"},
-                             {&lblPer3Act, "Per3Act", "Ставка НДС"},
-                             {&lblPer3Valuta, "Per3Valuta", "Валюта"},
-                             {&lblPer3StepPrice, "Per3StepPrice", "Шаг цены"},
-                             {&lblPer3Certificate, "Per3Certificate", "Сертификат"}};
-    int y = 2;
-    for (const TField& f : fields) {
-        AddCaption(pnFieldsPer3, QStringLiteral("lblField") + QLatin1String(f.Name), QString::fromUtf8(f.Caption), y);
-        *f.Value = AddValue(panPer3Demand, QStringLiteral("lbl") + QLatin1String(f.Name), y);
-        y += RowStep;
-    }
+    panPer3Demand = DetailPanels::NewDetailPanel(QStringLiteral("panPer3Demand"), QStringLiteral("pnFieldsPer3"),
+                                                 pnFieldsPer3, pnPer3Correction);
+    const DetailPanels::TFieldRow fields[] = {{&lblPer3NumLot, "Per3NumLot", "Номер лота"},
+                                              {&lblPer3LotValue, "Per3LotValue", "Объём"},
+                                              {&lblPer3Act, "Per3Act", "Ставка НДС"},
+                                              {&lblPer3Valuta, "Per3Valuta", "Валюта"},
+                                              {&lblPer3StepPrice, "Per3StepPrice", "Шаг цены"},
+                                              {&lblPer3Certificate, "Per3Certificate", "Сертификат"}};
+    int y = DetailPanels::AddFieldRows(pnFieldsPer3, panPer3Demand, fields, 2, AddValue);
     auto row = [&](const char* name, const char* text, QWidget* w, int height) {
         AddCaption(pnFieldsPer3, QStringLiteral("lblField") + QLatin1String(name), QString::fromUtf8(text), y);
         w->setParent(panPer3Demand);
@@ -136,14 +107,16 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
         w->show();
         y += height + 4;
     };
-    cbPer3ClientCode = FMain.cbPer3ClientCode;
+    cbPer3ClientCode = new QComboBox;
+    cbPer3ClientCode->setObjectName(QStringLiteral("cbPer3ClientCode"));
     cbPer3ClientCode->setEnabled(false);
     row("Per3ClientCode", "Код клиента", cbPer3ClientCode, 22);
     cbPer3Branch = new QComboBox;
     cbPer3Branch->setObjectName(QStringLiteral("cbPer3Branch"));
     cbPer3Branch->setEnabled(false);
     row("Per3Branch", "Филиал", cbPer3Branch, 22);
-    cbPer3Finance = FMain.cbPer3Finance;
+    cbPer3Finance = new QComboBox;
+    cbPer3Finance->setObjectName(QStringLiteral("cbPer3Finance"));
     row("Per3Finance", "Источник финансирования", cbPer3Finance, 22);
     // The term, its start and the two pickers share one row; the delivery layout places them.
     AddCaption(pnFieldsPer3, QStringLiteral("lblFieldPer3DelivPeriod"), QStringLiteral("Срок выполнения услуг"), y);
@@ -648,17 +621,12 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     col->setContentsMargins(2, 0, 0, 0);
     col->setSpacing(2);
 
-    auto* title = new QWidget(sbPanelEditDemand);
-    title->setObjectName(QStringLiteral("pnEditTitle"));
-    title->setAutoFillBackground(true);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::Window, BGRToColor(0x696969));
-    title->setPalette(tp);
-    auto* tl = new QHBoxLayout(title);
-    tl->setContentsMargins(6, 2, 2, 2);
-    QLabel* caption = NewLabel(QStringLiteral("lblEditCaption"), QStringLiteral("Корректировка заявки"), title);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
-    tl->addWidget(caption, 1);
+    const DetailPanels::TTitleBar bar = DetailPanels::NewTitleBar(
+        QStringLiteral("pnEditTitle"), QStringLiteral("lblEditCaption"), QStringLiteral("Корректировка заявки"), 2,
+        sbPanelEditDemand);
+    QWidget* title = bar.Bar;
+    QHBoxLayout* tl = bar.Layout;
+    tl->addWidget(bar.Caption, 1);
     lblEditDemand = NewLabel(QStringLiteral("lblEditDemand"), QStringLiteral("Корректировка заявки"), title);
     lblEditDemand->hide();
     tl->addWidget(lblEditDemand);
@@ -681,32 +649,15 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     scroll->setWidget(content);
     col->addWidget(scroll, 1);
 
-    panEditDemand = new QWidget(content);
-    panEditDemand->setObjectName(QStringLiteral("panEditDemand"));
-    panEditDemand->setAutoFillBackground(true);
-    QPalette pal = panEditDemand->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0x909090));
-    panEditDemand->setPalette(pal);
-    pnFieldsEdit = new QWidget(panEditDemand);
-    pnFieldsEdit->setObjectName(QStringLiteral("pnFieldsEdit"));
-    pnFieldsEdit->setGeometry(4, ValueOffset, 148, 2000);
-    struct TField {
-        QLabel** Value;
-        const char* Name;
-        const char* Caption;
-    };
-    const TField fields[] = {{&lblEditNumLot, "EditNumLot", "Номер лота"},
-                             {&lblEditLotValue, "EditLotValue", "Объём"},
-                             {&lblEditAct, "EditAct", "Ставка НДС"},
-                             {&lblEditValuta, "EditValuta", "Валюта"},
-                             {&lblEditPriceStep, "EditPriceStep", "Шаг цены"},
-                             {&lblEditCertificate, "EditCertificate", "Сертификат"}};
-    int y = 2;
-    for (const TField& f : fields) {
-        AddCaption(pnFieldsEdit, QStringLiteral("lblField") + QLatin1String(f.Name), QString::fromUtf8(f.Caption), y);
-        *f.Value = AddValue(panEditDemand, QStringLiteral("lbl") + QLatin1String(f.Name), y);
-        y += RowStep;
-    }
+    panEditDemand = DetailPanels::NewDetailPanel(QStringLiteral("panEditDemand"), QStringLiteral("pnFieldsEdit"),
+                                                 pnFieldsEdit, content);
+    const DetailPanels::TFieldRow fields[] = {{&lblEditNumLot, "EditNumLot", "Номер лота"},
+                                              {&lblEditLotValue, "EditLotValue", "Объём"},
+                                              {&lblEditAct, "EditAct", "Ставка НДС"},
+                                              {&lblEditValuta, "EditValuta", "Валюта"},
+                                              {&lblEditPriceStep, "EditPriceStep", "Шаг цены"},
+                                              {&lblEditCertificate, "EditCertificate", "Сертификат"}};
+    int y = DetailPanels::AddFieldRows(pnFieldsEdit, panEditDemand, fields, 2, AddValue);
     auto row = [&](const char* name, const char* text, QWidget* w, int height) {
         AddCaption(pnFieldsEdit, QStringLiteral("lblField") + QLatin1String(name), QString::fromUtf8(text), y);
         w->setParent(panEditDemand);
@@ -714,7 +665,8 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
         w->show();
         y += height + 4;
     };
-    cbEditClientCode = FMain.cbEditClientCode;
+    cbEditClientCode = new QComboBox;
+    cbEditClientCode->setObjectName(QStringLiteral("cbEditClientCode"));
     cbEditClientCode->setEnabled(false);
     row("EditClientCode", "Код клиента", cbEditClientCode, 22);
     cbEditBranch = new QComboBox;
@@ -725,7 +677,8 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     meEditLocation->setObjectName(QStringLiteral("meEditLocation"));
     meEditLocation->setReadOnly(true);
     row("EditLocation", "Место выполнения работ", meEditLocation, 40);
-    cbEditFinance = FMain.cbEditFinance;
+    cbEditFinance = new QComboBox;
+    cbEditFinance->setObjectName(QStringLiteral("cbEditFinance"));
     row("EditFinance", "Источник финансирования", cbEditFinance, 22);
     AddCaption(pnFieldsEdit, QStringLiteral("lblFieldEditDelivPeriod"), QStringLiteral("Срок выполнения услуг"), y);
     cbEditDelivPeriod = new QComboBox(panEditDemand);

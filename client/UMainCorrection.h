@@ -80,9 +80,9 @@ public:
     QLabel* lblPer3Valuta;
     QLabel* lblPer3StepPrice;
     QLabel* lblPer3Certificate;
-    QComboBox* cbPer3ClientCode;   // the window's; placed here
+    QComboBox* cbPer3ClientCode;
     QComboBox* cbPer3Branch;
-    QComboBox* cbPer3Finance;      // the window's; placed here
+    QComboBox* cbPer3Finance;
     QComboBox* cbPer3DelivPeriod;
     QComboBox* cbPer3DelivPeriodMethod;
     QDateEdit* dtpPer3DelivPeriodDateFrom;
@@ -110,9 +110,9 @@ public:
     QLabel* lblEditAct;
     QLabel* lblEditPriceStep;
     QLabel* lblEditCertificate;
-    QComboBox* cbEditClientCode;  // the window's; placed here
+    QComboBox* cbEditClientCode;
     QComboBox* cbEditBranch;
-    QComboBox* cbEditFinance;     // the window's; placed here
+    QComboBox* cbEditFinance;
     QComboBox* cbEditDelivPeriod;
     QComboBox* cbEditDelivPeriodMethod;
     QDateEdit* dtpEditDelivPeriodDateFrom;

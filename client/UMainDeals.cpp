@@ -164,8 +164,8 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     ph->addWidget(btnNextDeal);
     bar->addWidget(Captioned(QStringLiteral("Сделки"), pages, this));
 
-    cbDealFilter = main.cbDealFilter;
-    cbDealFilter->show();
+    cbDealFilter = new QComboBox(this);
+    cbDealFilter->setObjectName(QStringLiteral("cbDealFilter"));
     cbDealFilter->setMaximumWidth(230);
     bar->addWidget(Captioned(QStringLiteral("Отображать"), cbDealFilter, this));
     cbDealsCount = new QComboBox(this);
@@ -180,13 +180,13 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     cbDealsOrder->setCurrentIndex(0);
     cbDealsOrder->setMaximumWidth(260);
     bar->addWidget(Captioned(QStringLiteral("Сортировка по"), cbDealsOrder, this));
-    cbDealsCurrency = main.cbDealsCurrency;
-    cbDealsCurrency->show();
+    cbDealsCurrency = new QComboBox(this);
+    cbDealsCurrency->setObjectName(QStringLiteral("cbDealsCurrency"));
     bar->addWidget(Captioned(QStringLiteral("Валюта"), cbDealsCurrency, this));
     rpPanSumDeals = NewCounter(QStringLiteral("rpPanSumDeals"), this);
     bar->addWidget(Captioned(QStringLiteral("Сумма сделок"), rpPanSumDeals, this));
-    cbDealsUnit = main.cbDealsUnit;
-    cbDealsUnit->show();
+    cbDealsUnit = new QComboBox(this);
+    cbDealsUnit->setObjectName(QStringLiteral("cbDealsUnit"));
     bar->addWidget(Captioned(QStringLiteral("Ед. изм."), cbDealsUnit, this));
     rpPanVolDeals = NewCounter(QStringLiteral("rpPanVolDeals"), this);
     bar->addWidget(Captioned(QStringLiteral("Объем услуг"), rpPanVolDeals, this));

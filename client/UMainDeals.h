@@ -27,8 +27,8 @@ class TDealsArea : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the tab's controls on the sheet; the deal filter, currency and unit boxes are the
-    // window's (the reference lists fill them) and are placed here.
+    // Builds the tab's controls on the sheet; the window's reference lists fill the currency
+    // and unit boxes.
     TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
 
     // ---- the list
@@ -41,12 +41,12 @@ public:
     QLabel* rpPanCurDeal;
     TPanelButton* btnPreviousDeal;
     TPanelButton* btnNextDeal;
-    QComboBox* cbDealFilter;          // the window's
+    QComboBox* cbDealFilter;
     QComboBox* cbDealsCount;
     QComboBox* cbDealsOrder;
-    QComboBox* cbDealsCurrency;       // the window's
+    QComboBox* cbDealsCurrency;
     QLabel* rpPanSumDeals;
-    QComboBox* cbDealsUnit;           // the window's
+    QComboBox* cbDealsUnit;
     QLabel* rpPanVolDeals;
     TPanelButton* btnInfoDeal;
     TPanelButton* btnDealAccountList;

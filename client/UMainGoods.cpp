@@ -4,6 +4,7 @@
 #include "client/UMisc.h"
 #include "platform/Formats.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -292,6 +293,104 @@ void TRootGoodsGrid::GoodsSelectCell(int ARow)
 }
 
 // ---------------------------------------------------------------- group field labels
+
+namespace {
+
+// Keeps a value label's right edge at a fixed distance from its parent's right edge, as an
+// anchored label of the old forms did.
+class TRightAnchor : public QObject {
+public:
+    TRightAnchor(QWidget* label, int rightMargin) : QObject(label), FLabel(label), FRightMargin(rightMargin)
+    {
+        label->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == FLabel->parentWidget())
+            FLabel->resize(std::max(0, FLabel->parentWidget()->width() - FLabel->x() - FRightMargin), FLabel->height());
+        return false;
+    }
+
+private:
+    QWidget* FLabel;
+    int FRightMargin;
+};
+
+QList<QWidget*> DirectChildren(QWidget* parent)
+{
+    return parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+QLabel* CreateFieldLabel(QWidget* parent, const QString& name, int width, int top, int left, const QString& caption)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(caption);
+    SetControlTag(label, FieldLabelTag);
+    label->setAutoFillBackground(false);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    font.setBold(true);
+    label->setFont(font);
+    const int height = label->sizeHint().height();
+    QPalette pal = label->palette();
+    if (width < 1) {
+        const int w = std::max(0, parent->width() - 160);
+        label->setGeometry(left, top, w, height);
+        pal.setColor(QPalette::WindowText, QColor(0x36, 0x36, 0x36));
+        new TRightAnchor(label, parent->width() - (left + w));
+    } else {
+        label->setGeometry(left, top, width, height);
+        pal.setColor(QPalette::WindowText, Qt::white);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    label->setPalette(pal);
+    label->show();
+    return label;
+}
+
+void ShiftControlsBelow(QWidget* parent, int top, int delta)
+{
+    for (QWidget* child : DirectChildren(parent))
+        if (child->y() > top && ControlTag(child) >= 0)
+            child->move(child->x(), child->y() + delta);
+}
+
+void RemoveFieldLabels(QWidget* parent, int rowStep)
+{
+    int count = 0;
+    int firstTop = 0;
+    for (QWidget* child : DirectChildren(parent)) {
+        if (ControlTag(child) != FieldLabelTag)
+            continue;
+        if (count == 0)
+            firstTop = child->y();
+        ++count;
+        delete child;
+    }
+    if (count > 0)
+        ShiftControlsBelow(parent, firstTop, -count * rowStep);
+}
+
+void FillCuttingDetailLabels(QWidget* panel, const QStringList& cuttingFields, const TRecordFields& record)
+{
+    const QString group = record.Field(u"STAT_GROUP");
+    for (QWidget* child : DirectChildren(panel)) {
+        if (ControlTag(child) != FieldLabelTag)
+            continue;
+        auto* label = qobject_cast<QLabel*>(child);
+        if (!label)
+            continue;
+        const QString field = FindCuttingField(cuttingFields, group, child->objectName());
+        label->setText(field.isEmpty() ? QString() : record.Field(field));
+    }
+}
 
 bool GroupFieldsMode(int mode, TGroupFieldsMode& m)
 {

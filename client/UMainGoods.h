@@ -1,7 +1,8 @@
 #pragma once
 // The goods of a demand or deal as the detail panels show them: the seven goods grids with
 // their columns, looks and widths, the goods-detail entries behind their memos, and the
-// group field labels that a record's STAT_GROUP puts on a panel.
+// group field labels that a record's STAT_GROUP puts on a panel (made, refreshed and freed
+// here).
 #include "client/ENGL_SERVRecords.h"
 #include "platform/StringGrid.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPlainTextEdit;
 class QWidget;
 
@@ -79,6 +81,17 @@ private:
     QPlainTextEdit* FDetailMemo = nullptr;
     const QStringList* FDetail = nullptr;
 };
+
+// The run-time field labels (tag FieldLabelTag) that ShowGroupFields puts on a panel.
+// A caption label (width given, white, right-aligned) or, with a width below 1, a value label
+// (the parent's width less 160, following the parent's width, dark text).
+QLabel* CreateFieldLabel(QWidget* parent, const QString& name, int width, int top, int left, const QString& caption);
+// Frees the run-time labels and moves the controls below them up by count × rowStep.
+void RemoveFieldLabels(QWidget* parent, int rowStep);
+// Moves every child below top (tag 0 or more) by delta pixels.
+void ShiftControlsBelow(QWidget* parent, int top, int delta);
+// Each run-time label takes the record's value of the field FindCuttingField names for it.
+void FillCuttingDetailLabels(QWidget* panel, const QStringList& cuttingFields, const TRecordFields& record);
 
 // The run-time group field labels of a panel. Modes 0 to 8: 0 sale-demand information,
 // 1 correction, 2 buy, 3 counter-demand information, 4 deal information, 5 own demand of

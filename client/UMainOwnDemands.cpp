@@ -1,6 +1,8 @@
 #include "client/UMainOwnDemands.h"
 
+#include "client/DetailPanels.h"
 #include "client/ENGL_SERVIntf.h"
+#include "client/ListLoad.h"
 #include "client/PagingControls.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
@@ -8,7 +10,6 @@
 #include "client/UMainGoods.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
-#include "platform/Colors.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
@@ -59,28 +60,6 @@ int RoundEven(double v)
     return int(std::nearbyint(v));
 }
 
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TStringGrid& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TUpdateScope() { FGrid.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TStringGrid& FGrid;
-};
-
 TStringGrid* NewListGrid(const QString& name, int cols, quint32 color, QWidget* parent)
 {
     auto* g = new TStringGrid(parent);
@@ -123,20 +102,15 @@ QLabel* AddField(QGridLayout* grid, int row, const QString& captionName, const Q
 
 // The detail panels place their fields by position, as the group field labels expect: the
 // captions in the caption column (which stands ValueOffset higher), the values at x 155.
-constexpr int FieldLeft = 155;
-constexpr int ValueOffset = 22;
-constexpr int RowStep = 20;
+using DetailPanels::AddCaption;
+using DetailPanels::AddFieldRows;
+using DetailPanels::FieldLeft;
+using DetailPanels::NewDetailPanel;
+using DetailPanels::RowStep;
+using DetailPanels::ValueOffset;
 constexpr int MemoStep = 42;
 
-QLabel* AddCaption(QWidget* column, const QString& name, const QString& caption, int y)
-{
-    QLabel* c = NewLabel(name, caption, column);
-    c->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 10px;"));
-    c->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    c->setGeometry(0, y, 145, RowStep - 2);
-    return c;
-}
-
+// Values reach to 20 pixels from the panel's right edge (the panel's event filter).
 QLabel* AddValue(QWidget* panel, const QString& name, int y)
 {
     QLabel* v = NewLabel(name, QString(), panel);
@@ -155,18 +129,18 @@ QPlainTextEdit* AddMemo(QWidget* column, QWidget* panel, const QString& name, co
     return m;
 }
 
-QWidget* NewDetailPanel(const QString& name, const QString& fieldsName, QWidget*& fields, QWidget* parent)
+// The four memos under a detail panel's fields, one MemoStep apart: the place, the period, the
+// payment terms and the further information.
+struct TMemoRow {
+    QPlainTextEdit** Memo;
+    const char* Name;
+};
+void AddDetailMemos(QWidget* column, QWidget* panel, int y, const TMemoRow (&memos)[4])
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0x909090));
-    panel->setPalette(pal);
-    fields = new QWidget(panel);
-    fields->setObjectName(fieldsName);
-    fields->setGeometry(4, ValueOffset, 148, 2000);
-    return panel;
+    static const char* const captions[] = {"Место выполнения работ", "Срок выполнения услуг", "Условия оплаты",
+                                           "Дополнительная информация"};
+    for (int i = 0; i < 4; ++i, y += MemoStep)
+        *memos[i].Memo = AddMemo(column, panel, QLatin1String(memos[i].Name), QString::fromUtf8(captions[i]), y);
 }
 
 QString Money(const QString& currency, double value)
@@ -275,32 +249,18 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     panSelf3Demand->setMinimumWidth(420);
     panSelf3Demand->installEventFilter(this);
     {
-        struct TField {
-            QLabel** Value;
-            const char* Name;
-            const char* Caption;
-        };
-        const TField fields[] = {{&lblSelf3NumLot, "Self3NumLot", "Номер лота"},
-                                 {&lblSelf3LotValue, "Self3LotValue", "Объём"},
-                                 {&lblSelf3Act, "Self3Act", "Ставка НДС"},
-                                 {&lblSelf3Valuta, "Self3Valuta", "Валюта"},
-                                 {&lblSelf3Finance, "Self3Finance", "Источник финансирования"},
-                                 {&lblSelf3StepPrice, "Self3StepPrice", "Шаг цены"},
-                                 {&lblSelf3Certificate, "Self3Certificate", "Сертификат"}};
-        int y = 2;
-        for (const TField& f : fields) {
-            AddCaption(pnFieldsSelf3, QStringLiteral("lblField") + QLatin1String(f.Name), QString::fromUtf8(f.Caption), y);
-            *f.Value = AddValue(panSelf3Demand, QStringLiteral("lbl") + QLatin1String(f.Name), y);
-            y += RowStep;
-        }
-        meSelf3Location = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3Location"),
-                                  QStringLiteral("Место выполнения работ"), y);
-        meSelf3DelivPeriod = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3DelivPeriod"),
-                                     QStringLiteral("Срок выполнения услуг"), y += MemoStep);
-        meSelf3UslOpl = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3UslOpl"),
-                                QStringLiteral("Условия оплаты"), y += MemoStep);
-        meSelf3AddInfo = AddMemo(pnFieldsSelf3, panSelf3Demand, QStringLiteral("meSelf3AddInfo"),
-                                 QStringLiteral("Дополнительная информация"), y += MemoStep);
+        const DetailPanels::TFieldRow fields[] = {{&lblSelf3NumLot, "Self3NumLot", "Номер лота"},
+                                                  {&lblSelf3LotValue, "Self3LotValue", "Объём"},
+                                                  {&lblSelf3Act, "Self3Act", "Ставка НДС"},
+                                                  {&lblSelf3Valuta, "Self3Valuta", "Валюта"},
+                                                  {&lblSelf3Finance, "Self3Finance", "Источник финансирования"},
+                                                  {&lblSelf3StepPrice, "Self3StepPrice", "Шаг цены"},
+                                                  {&lblSelf3Certificate, "Self3Certificate", "Сертификат"}};
+        AddDetailMemos(pnFieldsSelf3, panSelf3Demand, AddFieldRows(pnFieldsSelf3, panSelf3Demand, fields, 2, AddValue),
+                       {{&meSelf3Location, "meSelf3Location"},
+                        {&meSelf3DelivPeriod, "meSelf3DelivPeriod"},
+                        {&meSelf3UslOpl, "meSelf3UslOpl"},
+                        {&meSelf3AddInfo, "meSelf3AddInfo"}});
     }
     panSelf3Demand->setFixedHeight(340);
     infoLayout->addWidget(panSelf3Demand, 2);
@@ -335,21 +295,14 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     auto* right = new QVBoxLayout(panCrossPer3Demand);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(2);
-    auto* title = new QWidget(panCrossPer3Demand);
-    title->setObjectName(QStringLiteral("pnCrossPer3Title"));
-    title->setAutoFillBackground(true);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::Window, BGRToColor(0x696969));
-    title->setPalette(tp);
-    auto* titleLayout = new QHBoxLayout(title);
-    titleLayout->setContentsMargins(6, 2, 2, 2);
-    QLabel* titleText = NewLabel(QStringLiteral("lblCrossPer3Title"), QStringLiteral("Встречные заявки"), title);
-    titleText->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
-    titleLayout->addWidget(titleText, 1);
-    btnCloseCrossPanel3 = NewButton(QStringLiteral("btnCloseCrossPanel3"), QStringLiteral(">"), title);
+    const DetailPanels::TTitleBar title =
+        DetailPanels::NewTitleBar(QStringLiteral("pnCrossPer3Title"), QStringLiteral("lblCrossPer3Title"),
+                                  QStringLiteral("Встречные заявки"), 2, panCrossPer3Demand);
+    title.Layout->addWidget(title.Caption, 1);
+    btnCloseCrossPanel3 = NewButton(QStringLiteral("btnCloseCrossPanel3"), QStringLiteral(">"), title.Bar);
     btnCloseCrossPanel3->setFixedSize(26, 22);
-    titleLayout->addWidget(btnCloseCrossPanel3);
-    right->addWidget(title);
+    title.Layout->addWidget(btnCloseCrossPanel3);
+    right->addWidget(title.Bar);
     sgPer3CrossDemands = NewListGrid(QStringLiteral("sgPer3CrossDemands"), CrossColCount, 0xC0C0C0, panCrossPer3Demand);
     sgPer3CrossDemands->setFixedHeight(150);
     right->addWidget(sgPer3CrossDemands);
@@ -406,30 +359,16 @@ void TOwnDemandsArea::BuildQueuePanel()
                                     pnCrossDemandQueue);
     panCrossDemand->installEventFilter(this);
     {
-        struct TField {
-            QLabel** Value;
-            const char* Name;
-            const char* Caption;
-        };
-        const TField fields[] = {{&lblCrossNumLot, "CrossNumLot", "Номер лота"},
-                                 {&lblCrossLotValue, "CrossLotValue", "Объём"},
-                                 {&lblCrossAct, "CrossAct", "Ставка НДС"},
-                                 {&lblCrossValuta, "CrossValuta", "Валюта"},
-                                 {&lblCrossCertificate, "CrossCertificate", "Сертификат"}};
-        int y = 2;
-        for (const TField& f : fields) {
-            AddCaption(pnFieldsCross, QStringLiteral("lblField") + QLatin1String(f.Name), QString::fromUtf8(f.Caption), y);
-            *f.Value = AddValue(panCrossDemand, QStringLiteral("lbl") + QLatin1String(f.Name), y);
-            y += RowStep;
-        }
-        meCrossLocation = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossLocation"),
-                                  QStringLiteral("Место выполнения работ"), y);
-        meCrossDeliveryPeriod = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossDeliveryPeriod"),
-                                        QStringLiteral("Срок выполнения услуг"), y += MemoStep);
-        meCrossPayCondition = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossPayCondition"),
-                                      QStringLiteral("Условия оплаты"), y += MemoStep);
-        meCrossAddInfo = AddMemo(pnFieldsCross, panCrossDemand, QStringLiteral("meCrossAddInfo"),
-                                 QStringLiteral("Дополнительная информация"), y += MemoStep);
+        const DetailPanels::TFieldRow fields[] = {{&lblCrossNumLot, "CrossNumLot", "Номер лота"},
+                                                  {&lblCrossLotValue, "CrossLotValue", "Объём"},
+                                                  {&lblCrossAct, "CrossAct", "Ставка НДС"},
+                                                  {&lblCrossValuta, "CrossValuta", "Валюта"},
+                                                  {&lblCrossCertificate, "CrossCertificate", "Сертификат"}};
+        AddDetailMemos(pnFieldsCross, panCrossDemand, AddFieldRows(pnFieldsCross, panCrossDemand, fields, 2, AddValue),
+                       {{&meCrossLocation, "meCrossLocation"},
+                        {&meCrossDeliveryPeriod, "meCrossDeliveryPeriod"},
+                        {&meCrossPayCondition, "meCrossPayCondition"},
+                        {&meCrossAddInfo, "meCrossAddInfo"}});
     }
     panCrossDemand->setFixedHeight(330);
     col->addWidget(panCrossDemand);
@@ -481,8 +420,7 @@ void TOwnDemandsArea::WriteBlankRow(TStringGrid& grid, int row)
 
 void TOwnDemandsArea::ClearSelfDemandsGrid()
 {
-    const TFlagScope filling(SelfDemandsFilling);
-    const TUpdateScope update(*sgSelfDemands);
+    const TFillScope filling(SelfDemandsFilling, *sgSelfDemands);
     SelfDemandRows.Resize(0);
     SelfDemandRows.Reset(1);
     sgSelfDemands->SetRowCount(2);
@@ -493,32 +431,14 @@ void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
 {
     const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, bUpdate, FPaging.RequestFirst(),
                                                FPaging.RequestCount());
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FMain.Service().GetSaleDemands(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return;
-    }
-    if (!ok) {
-        if (errCode == 101)
-            return;
-        if (errCode == 6) {
+    ListLoad::LoadPage(
+        FMain, &IENGL_SERV::GetSaleDemands, request,
+        [this] {
             FPaging.Empty();
             ShowPaging();
             ClearSelfDemandsGrid();
-            return;
-        }
-        FMain.ShowStatus(errMsg);
-        return;
-    }
-    try {
-        ApplySelfPage(response, allCount, findCount);
-    } catch (const std::exception& e) {
-        FMain.ShowStatus(ExceptionText(e));
-    }
+        },
+        [this](const ListLoad::TListPage& page) { ApplySelfPage(page.Response, page.AllCount, page.FindCount); });
 }
 
 void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int findCount)
@@ -528,29 +448,12 @@ void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int f
     const QList<TSelfRow> rows = ReadSelfPage(TResponseText(response), findCount);
     if (SetSelectedDemandId)
         SetSelectedDemandId(Per3DemandId ? Per3DemandId() : -1);
-    {
-        const TFlagScope filling(SelfDemandsFilling);
-        const TUpdateScope update(*sgSelfDemands);
-        if (rows.isEmpty()) {
-            SelfDemandRows.Resize(0);
-            SelfDemandRows.Reset(1);
-            sgSelfDemands->SetRowCount(2);
-            WriteBlankRow(*sgSelfDemands, 1);
-            return;
-        }
-        SelfDemandRows.Resize(int(rows.size()));
-        sgSelfDemands->SetRowCount(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i) {
-            const int r = i + 1;
-            const TSelfRow& row = rows.at(i);
-            SelfDemandRows.Set(r, row.Mark);
-            if (row.Mark.iDemand == SelectedSelfDemandId)
-                sgSelfDemands->SetRow(r);
-            sgSelfDemands->SetObjects(0, r, 0);
-            for (int c = 0; c < SelfColCount; ++c)
-                sgSelfDemands->SetCells(c, r, row.Cells[size_t(c)]);
-        }
+    if (rows.isEmpty()) {
+        ClearSelfDemandsGrid();
+        return;
     }
+    ListLoad::WritePage(*sgSelfDemands, SelfDemandRows, SelfDemandsFilling, rows, SelectedSelfDemandId,
+                        [](int, const TSelfRow& row) { return std::optional<TSaleDemandRow>(row.Mark); });
     if (sgSelfDemands->Row() >= 1) {
         FDemand3Drawing = true;
         sgSelfDemandsSelectCell(TSender::Form, 1, sgSelfDemands->Row());
@@ -598,8 +501,7 @@ void TOwnDemandsArea::sgSelfDemandsKeyDown(int& Key, Qt::KeyboardModifiers)
 
 void TOwnDemandsArea::ClearPer3CrossDemandsGrid()
 {
-    const TFlagScope filling(Per3CrossDemandsFilling);
-    const TUpdateScope update(*sgPer3CrossDemands);
+    const TFillScope filling(Per3CrossDemandsFilling, *sgPer3CrossDemands);
     sgPer3CrossDemands->SetRowCount(2);
     WriteBlankRow(*sgPer3CrossDemands, 1);
 }
@@ -607,8 +509,7 @@ void TOwnDemandsArea::ClearPer3CrossDemandsGrid()
 void TOwnDemandsArea::ClearCrossDemandsGrid()
 {
     {
-        const TFlagScope filling(CrossDemandsFilling);
-        const TUpdateScope update(*sgCrossDemands);
+        const TFillScope filling(CrossDemandsFilling, *sgCrossDemands);
         CrossDemandRows.Resize(0);
         CrossDemandRows.Reset(1);
         sgCrossDemands->SetRowCount(2);
@@ -635,42 +536,26 @@ bool TOwnDemandsArea::GetPer3CrossDemandsList(int demandId)
 
 bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
 {
-    const QString request = CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId);
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FMain.Service().GetBuyDemands(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return false;
-    }
-    if (!ok) {
-        if (errCode == 101)
-            return false;
-        if (errCode == 6) {
-            if (queue) {
-                FMain.RemoveFieldLabels(panCrossDemand, 20);
-                FMain.RemoveFieldLabels(pnFieldsCross, 20);
-                panCrossDemand->setFixedHeight(330);
-                ClearCrossDemandsGrid();
-            } else {
-                ClearPer3CrossDemandsGrid();
-            }
-            return false;
+    bool found = false;
+    const auto empty = [this, queue] {
+        if (queue) {
+            RemoveFieldLabels(panCrossDemand, 20);
+            RemoveFieldLabels(pnFieldsCross, 20);
+            panCrossDemand->setFixedHeight(330);
+            ClearCrossDemandsGrid();
+        } else {
+            ClearPer3CrossDemandsGrid();
         }
-        FMain.ShowStatus(errMsg);
-        return false;
-    }
-    try {
-        ApplyCounterPage(queue, response, findCount);
-    } catch (const std::exception& e) {
-        if (!queue)
-            throw;
-        FMain.ShowStatus(ExceptionText(e));
-        return false;
-    }
-    return findCount > 0 && TResponseText(response).Count() > 0;
+    };
+    const auto apply = [this, queue, &found](const ListLoad::TListPage& page) {
+        ApplyCounterPage(queue, page.Response, page.FindCount);
+        found = page.FindCount > 0 && TResponseText(page.Response).Count() > 0;
+    };
+    // The period-3 list leaves a page it cannot read to its caller.
+    return ListLoad::LoadPage(FMain, &IENGL_SERV::GetBuyDemands,
+                              CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId), empty, apply,
+                              queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise) &&
+           found;
 }
 
 void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int findCount)
@@ -678,8 +563,7 @@ void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int 
     TStringGrid& grid = queue ? *sgCrossDemands : *sgPer3CrossDemands;
     const QList<TCrossRow> rows = ReadCrossPage(TResponseText(response), findCount);
     {
-        const TFlagScope filling(queue ? CrossDemandsFilling : Per3CrossDemandsFilling);
-        const TUpdateScope update(grid);
+        const TFillScope filling(queue ? CrossDemandsFilling : Per3CrossDemandsFilling, grid);
         if (queue) {
             CrossDemandRows.Resize(int(rows.size()));
             CrossDemandRows.Reset(1);
@@ -864,25 +748,9 @@ bool TOwnDemandsArea::LoadDetail(bool counter, int demandId, TRecordFields& reco
 {
     // The poll waits while the detail loads; a poll stopped meanwhile stays stopped.
     const TPollHold hold(FSession);
-    const QString request = DetailRequest(FSession.SectionId, FSession.SessionId, demandId);
-    QString response, errMsg;
-    int errCode = 0;
-    bool ok = false;
-    try {
-        IENGL_SERV& service = FMain.Service();
-        ok = counter ? service.GetCrossRootDemandInfo(request, response, errMsg, errCode)
-                     : service.GetRootDemandInfo(request, response, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return false;
-    }
-    if (!ok) {
-        FMain.ShowStatus(errMsg);
-        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
-        return false;
-    }
-    record = TResponseText::ReadSingle(response);
-    return true;
+    QString response;
+    return ListLoad::LoadRecord(FMain, counter ? &IENGL_SERV::GetCrossRootDemandInfo : &IENGL_SERV::GetRootDemandInfo,
+                                DetailRequest(FSession.SectionId, FSession.SessionId, demandId), response, record);
 }
 
 void TOwnDemandsArea::sgCrossDemandsSelectCell(TSender Sender, int, int ARow)

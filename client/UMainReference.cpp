@@ -3,6 +3,7 @@
 #include "client/UMain.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/UMainGoods.h"
 #include "client/UMisc.h"
 
 #include <QAbstractItemView>
@@ -81,26 +82,26 @@ void TFMain::GetBuyerClients()
             return s.GetBuyerClients(request, response, errMsg, errCode);
         }))
         return;
-    cbBuyClientCode->clear();
-    cbEditClientCode->clear();
-    cbPer3ClientCode->clear();
-    lbClientsList->clear();
+    FBoxes.cbBuyClientCode->clear();
+    FBoxes.cbEditClientCode->clear();
+    FBoxes.cbPer3ClientCode->clear();
+    FBoxes.lbClientsList->clear();
     const TResponseText records(response);
     for (int i = 0; i < records.Count(); ++i) {
         const QString name = records[i].Field(u"NAME_CLIENT");
         FClients << records[i].Field(u"ID_CLIENT") << name;
         if (Session.TraderSide != 1) {
-            cbBuyClientCode->addItem(name);
+            FBoxes.cbBuyClientCode->addItem(name);
         } else {
-            cbEditClientCode->addItem(name);
-            cbPer3ClientCode->addItem(name);
+            FBoxes.cbEditClientCode->addItem(name);
+            FBoxes.cbPer3ClientCode->addItem(name);
         }
-        lbClientsList->addItem(name);
+        FBoxes.lbClientsList->addItem(name);
     }
-    for (QComboBox* c : {cbEditClientCode, cbPer3ClientCode, cbBuyClientCode})
+    for (QComboBox* c : {FBoxes.cbEditClientCode, FBoxes.cbPer3ClientCode, FBoxes.cbBuyClientCode})
         if (c->count() > 0)
             c->setCurrentIndex(0);
-    cbBuyClientCode->setEnabled(cbBuyClientCode->count() > 1);
+    FBoxes.cbBuyClientCode->setEnabled(FBoxes.cbBuyClientCode->count() > 1);
 }
 
 bool TFMain::GetCuttingFields()
@@ -152,16 +153,16 @@ void TFMain::GetVatRates()
         return;
     const TResponseText records(response);
     for (int i = 0; i < records.Count(); ++i)
-        cbBuyAct->addItem(records[i].Field(u"NDS_NAME"), records[i].IntField(u"NDS_VAL", -1));
+        FBoxes.cbBuyAct->addItem(records[i].Field(u"NDS_NAME"), records[i].IntField(u"NDS_VAL", -1));
 }
 
 bool TFMain::GetDealUnits()
 {
-    if (cbDealsUnit->view()->isVisible())
+    if (FBoxes.cbDealsUnit->view()->isVisible())
         return true;
-    const QString remembered = cbDealsUnit->currentText();
+    const QString remembered = FBoxes.cbDealsUnit->currentText();
     const QString request = SessionRequest(Session.SessionId)
-                                .AddInt(QStringLiteral("SELF_DEAL"), SelectedComboId(cbDealFilter))
+                                .AddInt(QStringLiteral("SELF_DEAL"), SelectedComboId(FBoxes.cbDealFilter))
                                 .Text(RequestEndOf(u"GetDealsEdIzm"));
     QString response;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
@@ -169,21 +170,21 @@ bool TFMain::GetDealUnits()
     };
     if (!CallService(call, TOnException::Swallow))
         return false;
-    cbDealsUnit->clear();
+    FBoxes.cbDealsUnit->clear();
     LoadDealUnits(response);
     for (int i = 0; i + 1 < MiscLists.DealUnits.size(); i += MiscRecord::DealUnit)
-        cbDealsUnit->addItem(MiscLists.DealUnits.at(i));
-    const int again = cbDealsUnit->findText(remembered);
-    cbDealsUnit->setCurrentIndex(again >= 0 ? again : (cbDealsUnit->count() > 0 ? 0 : -1));
-    return cbDealsUnit->currentIndex() >= 0;
+        FBoxes.cbDealsUnit->addItem(MiscLists.DealUnits.at(i));
+    const int again = FBoxes.cbDealsUnit->findText(remembered);
+    FBoxes.cbDealsUnit->setCurrentIndex(again >= 0 ? again : (FBoxes.cbDealsUnit->count() > 0 ? 0 : -1));
+    return FBoxes.cbDealsUnit->currentIndex() >= 0;
 }
 
 void TFMain::GetFinanceSources(int demandId)
 {
-    const int editIndex = cbEditFinance->currentIndex();
-    const int per3Index = cbPer3Finance->currentIndex();
-    cbEditFinance->clear();
-    cbPer3Finance->clear();
+    const int editIndex = FBoxes.cbEditFinance->currentIndex();
+    const int per3Index = FBoxes.cbPer3Finance->currentIndex();
+    FBoxes.cbEditFinance->clear();
+    FBoxes.cbPer3Finance->clear();
     const QString request = TRequestText().AddInt(QStringLiteral("ID_DEMAND"), demandId).Text(RequestEndOf(u"GetAllFinance"));
     QString response;
     if (CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
@@ -193,17 +194,17 @@ void TFMain::GetFinanceSources(int demandId)
         for (int i = 0; i < records.Count(); ++i) {
             const QString name = records[i].Field(u"NAME_FINANCE");
             const int id = records[i].IntField(u"ID_FINANCE", -1);
-            cbEditFinance->addItem(name, id);
-            cbPer3Finance->addItem(name, id);
+            FBoxes.cbEditFinance->addItem(name, id);
+            FBoxes.cbPer3Finance->addItem(name, id);
         }
     }
-    cbEditFinance->setCurrentIndex(editIndex < cbEditFinance->count() ? editIndex : -1);
-    cbPer3Finance->setCurrentIndex(per3Index < cbPer3Finance->count() ? per3Index : -1);
+    FBoxes.cbEditFinance->setCurrentIndex(editIndex < FBoxes.cbEditFinance->count() ? editIndex : -1);
+    FBoxes.cbPer3Finance->setCurrentIndex(per3Index < FBoxes.cbPer3Finance->count() ? per3Index : -1);
 }
 
 void TFMain::FillCurrencyCombo()
 {
-    ::FillCurrencyCombo(cbDealsCurrency);
+    ::FillCurrencyCombo(FBoxes.cbDealsCurrency);
 }
 
 void TFMain::FillDeliveryCombos(const QString& termIds, QComboBox* combo)
@@ -229,21 +230,6 @@ int TFMain::CountCuttingFields(int group) const
 QString TFMain::FindCuttingField(const QString& group, const QString& controlName) const
 {
     return ::FindCuttingField(FCuttingFields, group, controlName);
-}
-
-QLabel* TFMain::CreateFieldLabel(QWidget* parent, const QString& name, int width, int top, int left, const QString& caption)
-{
-    return ::CreateFieldLabel(parent, name, width, top, left, caption);
-}
-
-void TFMain::RemoveFieldLabels(QWidget* parent, int rowStep)
-{
-    ::RemoveFieldLabels(parent, rowStep);
-}
-
-void TFMain::ShiftControlsBelow(QWidget* parent, int top, int delta)
-{
-    ::ShiftControlsBelow(parent, top, delta);
 }
 
 void TFMain::FillCuttingDetailLabels(QWidget* panel, const TRecordFields& record)

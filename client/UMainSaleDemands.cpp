@@ -1,12 +1,12 @@
 #include "client/UMainSaleDemands.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/ListLoad.h"
 #include "client/PagingControls.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
 #include "client/UMainWidgets.h"
-#include "platform/MessageBox.h"
 #include "client/ViewByRolePeriod.h"
 #include "platform/Colors.h"
 #include "platform/Formats.h"
@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -59,29 +60,6 @@ int RoundEven(double v)
 {
     return int(std::nearbyint(v));
 }
-
-// Sets a flag for one scope, also when the scope ends with an exception.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TStringGrid& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TUpdateScope() { FGrid.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TStringGrid& FGrid;
-};
 
 // Keeps a control's right edge a fixed distance from its parent's right edge.
 class TFollowWidth : public QObject {
@@ -194,6 +172,9 @@ TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidg
     for (int i = 0; i < 6; ++i)
         ImgLstInfo[i] = QPixmap(QStringLiteral(":/marks/%1.png").arg(i));
     BuildControls(sheet);
+    lbClientsList = new QListWidget(sheet);
+    lbClientsList->setObjectName(QStringLiteral("lbClientsList"));
+    lbClientsList->hide();
     BuildComparePanel();
     ClearDemandsGrid();
     ShowPaging();
@@ -556,35 +537,10 @@ void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
     rq.Update = bUpdate;
     rq.FirstRow = FPaging.RequestFirst();
     rq.PageSize = FPaging.RequestCount();
-    const QString request = BuildRequest(rq);
-
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        IENGL_SERV& service = FMain.Service();
-        ok = rq.FilterKind == KindCorrected
-                 ? service.GetCorrectedDemands(request, response, allCount, findCount, errMsg, errCode)
-                 : service.GetSaleDemands(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return;
-    }
-    if (!ok) {
-        if (errCode == 101)
-            return;   // unchanged since the last load
-        if (errCode == 6) {
-            EmptyList();
-            return;
-        }
-        FMain.ShowStatus(errMsg);
-        return;
-    }
-    try {
-        ApplyPage(response, allCount, findCount);
-    } catch (const std::exception& e) {
-        FMain.ShowStatus(ExceptionText(e));
-    }
+    ListLoad::LoadPage(
+        FMain, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
+        BuildRequest(rq), [this] { EmptyList(); },
+        [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); });
 }
 
 void TSaleDemandsArea::WriteBlankRow(int row)
@@ -605,35 +561,18 @@ void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int find
     const QList<TPageRow> rows = ReadPage(TResponseText(response), findCount);
     if (rows.isEmpty()) {
         // The old selection stays for the next page that holds it.
-        const TFlagScope filling(SaleDemandsFilling);
-        const TUpdateScope update(*sgSaleDemands);
-        SaleDemandRows.Resize(0);
-        sgSaleDemands->SetRowCount(2);
-        WriteBlankRow(1);
+        ClearDemandsGrid();
         return;
     }
-    {
-        const TFlagScope filling(SaleDemandsFilling);
-        const TUpdateScope update(*sgSaleDemands);
-        SaleDemandRows.Resize(int(rows.size()));
-        sgSaleDemands->SetRowCount(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i) {
-            const int r = i + 1;
-            const TPageRow& page = rows.at(i);
-            if (page.Skipped) {
-                WriteBlankRow(r);
-                continue;
-            }
-            TSaleDemandRow mark = page.Mark;
-            mark.bTrading = SaleDemandRows[r].bTrading;
-            SaleDemandRows.Set(r, mark);
-            if (mark.iDemand == SelectedDemandId)
-                sgSaleDemands->SetRow(r);
-            sgSaleDemands->SetObjects(0, r, 0);
-            for (int c = 0; c < ColCount; ++c)
-                sgSaleDemands->SetCells(c, r, page.Cells[size_t(c)]);
-        }
-    }
+    // A row keeps its trading mark from its last detail load.
+    ListLoad::WritePage(*sgSaleDemands, SaleDemandRows, SaleDemandsFilling, rows, SelectedDemandId,
+                        [this](int r, const TPageRow& page) -> std::optional<TSaleDemandRow> {
+                            if (page.Skipped)
+                                return std::nullopt;
+                            TSaleDemandRow mark = page.Mark;
+                            mark.bTrading = SaleDemandRows[r].bTrading;
+                            return mark;
+                        });
     if (sgSaleDemands->Row() >= 1) {
         FDemandDrawing = true;
         sgSaleDemandsSelectCell(TSender::Form, 1, sgSaleDemands->Row());
@@ -642,8 +581,7 @@ void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int find
 
 void TSaleDemandsArea::ClearDemandsGrid()
 {
-    const TFlagScope filling(SaleDemandsFilling);
-    const TUpdateScope update(*sgSaleDemands);
+    const TFillScope filling(SaleDemandsFilling, *sgSaleDemands);
     SaleDemandRows.Resize(0);
     sgSaleDemands->SetRowCount(2);
     WriteBlankRow(1);
@@ -723,27 +661,15 @@ void TSaleDemandsArea::LoadSelectedDemand(int ARow)
     if (!info && !edit && !buy && !compare)
         return;
 
-    // The poll waits while the record loads; a stop that comes meanwhile stays.
+    // The poll waits while the record loads and fills its panel; a stop that comes meanwhile
+    // stays. A failed load leaves the row to try again at its next selection.
     const TPollHold hold(FSession);
-    const QString request = DetailRequest(FSession.SectionId, FSession.SessionId, SelectedDemandId);
-    QString response, errMsg;
-    int errCode = 0;
-    bool ok = false;
-    try {
-        ok = FMain.Service().GetRootDemandInfo(request, response, errMsg, errCode);
-    } catch (const std::exception& e) {
-        // The next selection of this row tries again.
-        FDemandDrawing = true;
-        FMain.ShowException(ExceptionText(e));
+    QString response;
+    TRecordFields record;
+    if (!ListLoad::LoadRecord(FMain, &IENGL_SERV::GetRootDemandInfo,
+                              DetailRequest(FSession.SectionId, FSession.SessionId, SelectedDemandId), response, record,
+                              &FDemandDrawing))
         return;
-    }
-    if (!ok) {
-        FDemandDrawing = true;
-        FMain.ShowStatus(errMsg);
-        MessageBox(errMsg, QStringLiteral("Varnelgrove"), mtInformation, mbOK, mbOK, &FMain);
-        return;
-    }
-    const TRecordFields record = TResponseText::ReadSingle(response);
     FMain.FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
     if (info)
         FillInfoPanel(record, ARow);

@@ -25,6 +25,7 @@ class TRecordFields;
 class TRootGoodsGrid;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class TFCompareDemands;
 class TFMain;
 class TPanelButton;
@@ -105,6 +106,8 @@ public:
     TPanelButton* btnEditDemand;
     TPanelButton* btnDelLastBuyDemand;
     TPanelButton* btnClientsList;
+    // The user's clients, as the window's reference list fills it; hidden.
+    QListWidget* lbClientsList;
     QLabel* lblRefreshTime;
     // The frame on the comparison panel Detail.sbPanCompareDemands; the window creates it.
     TFCompareDemands* FCompareDemands = nullptr;

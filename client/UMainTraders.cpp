@@ -6,6 +6,7 @@
 #include "client/SessionContext.h"
 #include "client/TradersList.h"
 #include "client/UMain.h"
+#include "client/UMainWidgets.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
 #include "platform/StringGrid.h"
@@ -26,15 +27,7 @@ namespace {
 const QString KQuestionCaption = QStringLiteral("Трейдеры");
 const QString KRefusalCaption = QStringLiteral("Varnelgrove");
 
-TPanelButton* GreyButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new TPanelButton(caption, TPanelButton::THighlight::Grey, parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetFocusStyles(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setFixedHeight(24);
-    return button;
-}
+using MainWidgets::NewGreyButton;
 
 QLabel* CentredLabel(const char* name, const QString& text, QWidget* parent)
 {
@@ -94,9 +87,9 @@ TTradersArea::TTradersArea(TFMain& main, TSessionContext& session, QWidget* shee
     edNameSH->setObjectName(QStringLiteral("edNameSH"));
     edFIO = new QLineEdit(pnTradersFilter);
     edFIO->setObjectName(QStringLiteral("edFIO"));
-    btnTradersSetFilter = GreyButton("btnTradersSetFilter", QStringLiteral("Применить"), pnTradersFilter);
+    btnTradersSetFilter = NewGreyButton("btnTradersSetFilter", QStringLiteral("Применить"), pnTradersFilter);
     btnTradersSetFilter->setFixedWidth(90);
-    btnTradersClearFilter = GreyButton("btnTradersClearFilter", QStringLiteral("Очистить"), pnTradersFilter);
+    btnTradersClearFilter = NewGreyButton("btnTradersClearFilter", QStringLiteral("Очистить"), pnTradersFilter);
     btnTradersClearFilter->setFixedWidth(90);
     edNameSH->installEventFilter(this);
     edFIO->installEventFilter(this);
@@ -108,11 +101,11 @@ TTradersArea::TTradersArea(TFMain& main, TSessionContext& session, QWidget* shee
     rpPanNumTrader = CentredLabel("rpPanNumTrader", QStringLiteral("0"), bottom);
     rpPanNumTrader->setMinimumWidth(80);
     lblCurTrader = CentredLabel("lblCurTrader", QStringLiteral("Трейдеры"), bottom);
-    btnPreviousTrader = GreyButton("btnPreviousTrader", QStringLiteral("<<"), bottom);
+    btnPreviousTrader = NewGreyButton("btnPreviousTrader", QStringLiteral("<<"), bottom);
     btnPreviousTrader->setFixedWidth(36);
     rpPanCurTrader = CentredLabel("rpPanCurTrader", QString(), bottom);
     rpPanCurTrader->setMinimumWidth(80);
-    btnNextTrader = GreyButton("btnNextTrader", QStringLiteral(">>"), bottom);
+    btnNextTrader = NewGreyButton("btnNextTrader", QStringLiteral(">>"), bottom);
     btnNextTrader->setFixedWidth(36);
     lblTradersCount = CentredLabel("lblTradersCount", QStringLiteral("Выводить по"), bottom);
     cbTradersCount = new QComboBox(bottom);
@@ -121,9 +114,9 @@ TTradersArea::TTradersArea(TFMain& main, TSessionContext& session, QWidget* shee
     cbTradersCount->setCurrentText(TradersList::InitialPageSizeText);
     gbTraderButtons = new QGroupBox(bottom);
     gbTraderButtons->setObjectName(QStringLiteral("gbTraderButtons"));
-    btnCurTrader = GreyButton("btnCurTrader", TradersList::AllowCaption, gbTraderButtons);
+    btnCurTrader = NewGreyButton("btnCurTrader", TradersList::AllowCaption, gbTraderButtons);
     btnCurTrader->setFixedWidth(250);
-    btnAllTrader = GreyButton("btnAllTrader", TradersList::AllowAllCaption, gbTraderButtons);
+    btnAllTrader = NewGreyButton("btnAllTrader", TradersList::AllowAllCaption, gbTraderButtons);
     btnAllTrader->setFixedWidth(280);
     auto* buttons = new QHBoxLayout(gbTraderButtons);
     buttons->setContentsMargins(6, 6, 6, 6);
@@ -361,25 +354,17 @@ void TTradersArea::edNameSHKeyDown(int& Key)
 void TTradersArea::cbTradersCountChange()
 {
     // The page size of every paged list.
-    FPaging.SetPageSize(Paging::PageSizeFromText(cbTradersCount->currentText()));
-    ApplyPaging();
-    GetTradersList();
+    FPageTurns.SetPageSize(Paging::PageSizeFromText(cbTradersCount->currentText()));
 }
 
 void TTradersArea::btnNextTraderClick()
 {
-    if (!FPaging.Next())
-        return;
-    ApplyPaging();
-    GetTradersList();
+    FPageTurns.Next();
 }
 
 void TTradersArea::btnPreviousTraderClick()
 {
-    if (!FPaging.Previous())
-        return;
-    ApplyPaging();
-    GetTradersList();
+    FPageTurns.Previous();
 }
 
 void TTradersArea::sgTradersKeyDown(int& Key, Qt::KeyboardModifiers Shift)

@@ -2,7 +2,7 @@
 // The traders tab: the traders registered for the session, one page at a time, searched by
 // trader name and by firm; the exchange's staff grant or withdraw the right to correct
 // demands for all traders at once or for the selected one.
-#include "client/Paging.h"
+#include "client/PagingControls.h"
 
 #include <QString>
 #include <QWidget>
@@ -94,4 +94,5 @@ private:
     TFMain& FMain;
     TSessionContext& FSession;
     TPaging FPaging;
+    const TPageTurns FPageTurns{FPaging, [this] { ApplyPaging(); }, [this] { GetTradersList(); }};
 };

@@ -29,4 +29,14 @@ TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButto
     return b;
 }
 
+TPanelButton* NewGreyButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* button = new TPanelButton(caption, TPanelButton::THighlight::Grey, parent);
+    button->setObjectName(QLatin1String(name));
+    button->SetFocusStyles(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFixedHeight(24);
+    return button;
+}
+
 } // namespace MainWidgets

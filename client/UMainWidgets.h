@@ -20,4 +20,8 @@ QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent);
 TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButton::THighlight look, QWidget* parent,
                         bool focusStyles = false);
 
+// A grey button 24 pixels high that the mouse and the focus highlight and Tab reaches (the
+// traders tab's and the deposit frame's buttons).
+TPanelButton* NewGreyButton(const char* name, const QString& caption, QWidget* parent);
+
 } // namespace MainWidgets

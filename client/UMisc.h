@@ -2,7 +2,7 @@
 // Reference data loaded once per run (currencies, delivery terms, branches, payment moments
 // and conditions, deal units) and the small routines built on it: money rounding and masks,
 // VAT sums, the combo fillers of the demand panels, the delivery and payment request blocks,
-// record lookups and the run-time field labels of the lot groups.
+// record lookups and the tag that marks the run-time field labels of the lot groups.
 //
 // The lists hold their records flat, a fixed number of items per record. Every lookup
 // compares only the key item of each record, so a value that happens to equal a name (a
@@ -17,9 +17,7 @@
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QObject;
-class QWidget;
 
 // ---------------------------------------------------------------- records
 
@@ -188,16 +186,6 @@ QString BuildPaymentConditionRequest(const TPayConditionData& data);
 int ControlTag(const QObject* control);
 void SetControlTag(QObject* control, int tag);
 inline constexpr int FieldLabelTag = -1;
-
-// A caption label (width given, white, right-aligned) or, with a width below 1, a value label
-// (the parent's width less 160, following the parent's width, dark text).
-QLabel* CreateFieldLabel(QWidget* parent, const QString& name, int width, int top, int left, const QString& caption);
-// Frees the run-time labels and moves the controls below them up by count × rowStep.
-void RemoveFieldLabels(QWidget* parent, int rowStep);
-// Moves every child below top (tag 0 or more) by delta pixels.
-void ShiftControlsBelow(QWidget* parent, int top, int delta);
-// Each run-time label takes the record's value of the field FindCuttingField names for it.
-void FillCuttingDetailLabels(QWidget* panel, const QStringList& cuttingFields, const TRecordFields& record);
 
 // Tests: empties the process's lists.
 void ResetMiscListsForTest();

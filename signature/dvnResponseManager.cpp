@@ -267,6 +267,25 @@ bool ReadCertificate(pugi::xml_node root, TCertificateInfo& info, QString& AErro
 }
 const QString KSignFailure = QStringLiteral("Ошибка при получении подписи и информации о сертификате из xml-буфера");
 
+// Parse for a reply of the expected type with a root; parser(root) reads the rest.
+template <typename F>
+bool ParseRoot(const ByteArray& buffer, int32_t size, const QString& failureText, QString& AErrorMessage, F parser)
+{
+    return Parse(buffer, size, failureText, AErrorMessage, [&](const pugi::xml_document& doc) {
+        const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
+        return root && parser(root);
+    });
+}
+
+// A signing or verifying reply: its certificate into info, then parser(root) reads the rest.
+template <typename F>
+bool ParseSigned(const ByteArray& buffer, int32_t size, TCertificateInfo& info, QString& AErrorMessage, F parser)
+{
+    return ParseRoot(buffer, size, KSignFailure, AErrorMessage, [&](pugi::xml_node root) {
+        return ReadCertificate(root, info, AErrorMessage) && parser(root);
+    });
+}
+
 // Validity flag of a verdict: only "yes" counts as valid. An invalid one keeps a reason:
 // its description, or the flag's own text when the service gave none.
 bool ReadValidity(pugi::xml_node root, const char* flag, const char* description, bool& valid,
@@ -373,22 +392,17 @@ bool TResponseManager::GetSignatureAndCertificateInfoFromXmlBuff(const ByteArray
                                                                  TCertificateInfo& ACertificateInfo,
                                                                  QString& AErrorMessage)
 {
-    return Parse(xmlBufferWithSignature, sizeXmlBuffer, KSignFailure, AErrorMessage,
-                 [&](const pugi::xml_document& doc) {
-                     const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
-                     if (!root)
-                         return false;
-                     if (!ReadCertificate(root, ACertificateInfo, AErrorMessage))
-                         return false;
-                     const QString signature = GetChildText(root, "Signature");
-                     if (signature.isEmpty()) {
-                         AErrorMessage = QStringLiteral("НЕ удалось извлечь подпись из ответа CryptoService ");
-                         return false;
-                     }
-                     // Kept as the service wrote it: it goes back to the service unchanged.
-                     ASignature = AnsiBytes(signature);
-                     return true;
-                 });
+    return ParseSigned(xmlBufferWithSignature, sizeXmlBuffer, ACertificateInfo, AErrorMessage,
+                       [&](pugi::xml_node root) {
+                           const QString signature = GetChildText(root, "Signature");
+                           if (signature.isEmpty()) {
+                               AErrorMessage = QStringLiteral("НЕ удалось извлечь подпись из ответа CryptoService ");
+                               return false;
+                           }
+                           // Kept as the service wrote it: it goes back to the service unchanged.
+                           ASignature = AnsiBytes(signature);
+                           return true;
+                       });
 }
 
 bool TResponseManager::GetVerifyInfoAndCertificateInfoFromXmlBuff(const ByteArray& xmlBufferWithVerifyData,
@@ -396,66 +410,52 @@ bool TResponseManager::GetVerifyInfoAndCertificateInfoFromXmlBuff(const ByteArra
                                                                   TCertificateInfo& ACertificateInfo,
                                                                   QString& AErrorMessage)
 {
-    return Parse(xmlBufferWithVerifyData, sizeXmlBuffer, KSignFailure, AErrorMessage,
-                 [&](const pugi::xml_document& doc) {
-                     const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
-                     if (!root)
-                         return false;
-                     if (!ReadCertificate(root, ACertificateInfo, AErrorMessage))
-                         return false;
-                     if (!ReadValidity(root, "CertificateValid", "CertificateValidDescription",
-                                       AVerifyInfo.CertificateValid, AVerifyInfo.CertificateValidDescription)) {
-                         AErrorMessage =
-                             QStringLiteral("НЕ удалось извлечь валидность сертификата из ответа CryptoService ");
-                         return false;
-                     }
-                     if (!ReadValidity(root, "SignatureValid", "SignatureValidDescription", AVerifyInfo.SignatureValid,
-                                       AVerifyInfo.SignatureValidDescription)) {
-                         AErrorMessage =
-                             QStringLiteral("НЕ удалось извлечь валидность подписи из ответа CryptoService ");
-                         return false;
-                     }
-                     AVerifyInfo.SigningDate = ReadDate(GetChildText(root, "SigningTime"), KYearFirst);
-                     return true;
-                 });
+    return ParseSigned(
+        xmlBufferWithVerifyData, sizeXmlBuffer, ACertificateInfo, AErrorMessage, [&](pugi::xml_node root) {
+            if (!ReadValidity(root, "CertificateValid", "CertificateValidDescription", AVerifyInfo.CertificateValid,
+                              AVerifyInfo.CertificateValidDescription)) {
+                AErrorMessage = QStringLiteral("НЕ удалось извлечь валидность сертификата из ответа CryptoService ");
+                return false;
+            }
+            if (!ReadValidity(root, "SignatureValid", "SignatureValidDescription", AVerifyInfo.SignatureValid,
+                              AVerifyInfo.SignatureValidDescription)) {
+                AErrorMessage = QStringLiteral("НЕ удалось извлечь валидность подписи из ответа CryptoService ");
+                return false;
+            }
+            AVerifyInfo.SigningDate = ReadDate(GetChildText(root, "SigningTime"), KYearFirst);
+            return true;
+        });
 }
 
 bool TResponseManager::GetSoapFromXmlBuff(const ByteArray& xmlBufferWithSoap, int32_t sizeXmlBuffer,
                                           QByteArray* ASoap, QString& AErrorMessage)
 {
-    return Parse(xmlBufferWithSoap, sizeXmlBuffer, QStringLiteral("Ошибка при получении Soap из xml-буфера"),
-                 AErrorMessage, [&](const pugi::xml_document& doc) {
-                     const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
-                     if (!root)
-                         return false;
-                     return ReadEncodedElement(root, "SOAP",
-                                               QStringLiteral("НЕ удалось извлечь soap из ответа CryptoService "),
-                                               ASoap, AErrorMessage);
-                 });
+    return ParseRoot(xmlBufferWithSoap, sizeXmlBuffer, QStringLiteral("Ошибка при получении Soap из xml-буфера"),
+                     AErrorMessage, [&](pugi::xml_node root) {
+                         return ReadEncodedElement(root, "SOAP",
+                                                   QStringLiteral("НЕ удалось извлечь soap из ответа CryptoService "),
+                                                   ASoap, AErrorMessage);
+                     });
 }
 
 bool TResponseManager::GetIapFromXmlBuff(const ByteArray& xmlBufferWithIap, int32_t sizeXmlBuffer, QByteArray& AIap,
                                          QString& ASignPublicKey, QString& ACrptPublicKey, QString& AErrorMessage)
 {
-    return Parse(xmlBufferWithIap, sizeXmlBuffer, QStringLiteral("Ошибка при получении Iap из xml-буфера"),
-                 AErrorMessage, [&](const pugi::xml_document& doc) {
-                     const pugi::xml_node root = CheckedRoot(doc, KRootMissing, AErrorMessage);
-                     if (!root)
-                         return false;
-                     if (!ReadEncodedElement(root, "IAP",
-                                             QStringLiteral("НЕ удалось извлечь iap из ответа CryptoService "), &AIap,
-                                             AErrorMessage))
-                         return false;
-                     ASignPublicKey = GetChildText(root, "PublicKey");
-                     if (ASignPublicKey.isEmpty()) {
-                         ASignPublicKey = GetChildText(root, "SignPublicKey");
-                         if (ASignPublicKey.isEmpty()) {
-                             AErrorMessage =
-                                 QStringLiteral("НЕ удалось извлечь SignPublicKey из ответа CryptoService ");
-                             return false;
-                         }
-                         ACrptPublicKey = GetChildText(root, "CrptPublicKey");
-                     }
-                     return true;
-                 });
+    return ParseRoot(
+        xmlBufferWithIap, sizeXmlBuffer, QStringLiteral("Ошибка при получении Iap из xml-буфера"), AErrorMessage,
+        [&](pugi::xml_node root) {
+            if (!ReadEncodedElement(root, "IAP", QStringLiteral("НЕ удалось извлечь iap из ответа CryptoService "),
+                                    &AIap, AErrorMessage))
+                return false;
+            ASignPublicKey = GetChildText(root, "PublicKey");
+            if (ASignPublicKey.isEmpty()) {
+                ASignPublicKey = GetChildText(root, "SignPublicKey");
+                if (ASignPublicKey.isEmpty()) {
+                    AErrorMessage = QStringLiteral("НЕ удалось извлечь SignPublicKey из ответа CryptoService ");
+                    return false;
+                }
+                ACrptPublicKey = GetChildText(root, "CrptPublicKey");
+            }
+            return true;
+        });
 }

@@ -3,6 +3,9 @@
 #include "tests/client/MainWindowFixture.h"
 
 #include "client/UMain.h"
+#include "client/UMainBuy.h"
+#include "client/UMainCorrection.h"
+#include "client/UMainDeals.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
 #include "components/krxPathLoader.h"
@@ -37,15 +40,15 @@ protected:
 TEST_F(ReferenceListsTest, DealUnitsKeepTheChosenUnit)
 {
     ASSERT_TRUE(Main->GetDealUnits());
-    EXPECT_EQ(Main->cbDealsUnit->count(), 2);
-    EXPECT_EQ(Main->cbDealsUnit->currentText(), "м3");
+    EXPECT_EQ(Main->DealsArea->cbDealsUnit->count(), 2);
+    EXPECT_EQ(Main->DealsArea->cbDealsUnit->currentText(), "м3");
     EXPECT_EQ(Fake.CallsOf("GetDealsEdIzm").last().Request, QString("ID_SESSION=17") + US + "SELF_DEAL=-1" + US);
 
-    Main->cbDealsUnit->setCurrentIndex(1);
+    Main->DealsArea->cbDealsUnit->setCurrentIndex(1);
     Section->Edit([](fake::TFakeSectionData& d) { d.DealUnits.prepend({{"NAME_SH", "т"}, {"CODE", "168"}}); });
     ASSERT_TRUE(Main->GetDealUnits());
-    EXPECT_EQ(Main->cbDealsUnit->count(), 3);   // replaced, not appended
-    EXPECT_EQ(Main->cbDealsUnit->currentText(), "га");
+    EXPECT_EQ(Main->DealsArea->cbDealsUnit->count(), 3);   // replaced, not appended
+    EXPECT_EQ(Main->DealsArea->cbDealsUnit->currentText(), "га");
     EXPECT_EQ(GetDealUnitCode("га"), "059");
 
     // No unit left: no success.
@@ -65,13 +68,13 @@ TEST_F(ReferenceListsTest, FinanceSourcesKeepTheirSelection)
                                {{"ID_FINANCE", "2"}, {"NAME_FINANCE", "Кредит банка"}}}));
     });
     Main->GetFinanceSources(405);
-    ASSERT_EQ(Main->cbEditFinance->count(), 2);
-    EXPECT_EQ(Main->cbPer3Finance->itemData(1).toInt(), 2);
+    ASSERT_EQ(Main->Correction->cbEditFinance->count(), 2);
+    EXPECT_EQ(Main->Correction->cbPer3Finance->itemData(1).toInt(), 2);
     EXPECT_EQ(Fake.CallsOf("GetAllFinance").last().Request, QString("ID_DEMAND=405") + US);
-    Main->cbEditFinance->setCurrentIndex(1);
+    Main->Correction->cbEditFinance->setCurrentIndex(1);
     Main->GetFinanceSources(406);
-    EXPECT_EQ(Main->cbEditFinance->count(), 2);
-    EXPECT_EQ(Main->cbEditFinance->currentIndex(), 1);
+    EXPECT_EQ(Main->Correction->cbEditFinance->count(), 2);
+    EXPECT_EQ(Main->Correction->cbEditFinance->currentIndex(), 1);
 }
 
 TEST_F(ReferenceListsTest, ListLoadersReportFailureWithoutABox)
@@ -97,9 +100,9 @@ TEST_F(ReferenceListsTest, ListLoadersReportFailureWithoutABox)
 TEST_F(ReferenceListsTest, VatRatesAndBranches)
 {
     Main->GetVatRates();
-    ASSERT_EQ(Main->cbBuyAct->count(), 3);
-    EXPECT_EQ(Main->cbBuyAct->itemText(0), "Без НДС");
-    EXPECT_EQ(Main->cbBuyAct->itemData(1).toInt(), 10);
+    ASSERT_EQ(Main->BuyPanel->cbBuyAct->count(), 3);
+    EXPECT_EQ(Main->BuyPanel->cbBuyAct->itemText(0), "Без НДС");
+    EXPECT_EQ(Main->BuyPanel->cbBuyAct->itemData(1).toInt(), 10);
 
     Main->GetClientBranches();
     EXPECT_EQ(Fake.CallsOf("GetBranchesList").last().Request, QString("ID_SESSION=17") + US + "ID_NAPRAV=2#");

@@ -307,4 +307,43 @@ TEST_F(GroupFieldsTest, TheNewEditionOfTheCompareFrameHasNoCaptions)
     EXPECT_FALSE(ShowGroupFields(Fields, Record({"STAT_GROUP=6"}), 3, newEdition, nullptr));
 }
 
+TEST(FieldLabelsTest, RunTimeFieldLabels)
+{
+    QWidget panel;
+    panel.resize(400, 300);
+    panel.show();   // resize events reach the anchored label only while shown
+    auto* above = new QLabel("above", &panel);
+    above->move(10, 10);
+    auto* below = new QLabel("below", &panel);
+    below->move(10, 120);
+    auto* fixedBelow = new QLabel("fixed", &panel);
+    fixedBelow->move(10, 150);
+
+    QLabel* caption = CreateFieldLabel(&panel, "lblCapArea", 120, 40, 10, "Площадь");
+    QLabel* value = CreateFieldLabel(&panel, "lblValArea", 0, 60, 140, "");
+    EXPECT_EQ(ControlTag(caption), -1);
+    EXPECT_EQ(caption->width(), 120);
+    EXPECT_TRUE(caption->alignment() & Qt::AlignRight);
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(value->width(), 240);
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(0x36, 0x36, 0x36));
+    panel.resize(500, 300);   // anchored right
+    EXPECT_EQ(value->width(), 340);
+
+    QStringList fields;
+    AppendCuttingFields(fields, QStringList{"STAT_GROUP=4", "FIELD_NAME=Area", "FIELD_CAPTION=Площадь", "FIELD_RESPONSE=AREA"}.join(US) + u'#');
+    FillCuttingDetailLabels(&panel, fields, Record({"STAT_GROUP=4", "AREA=12.5 га"}));
+    EXPECT_EQ(value->text(), "12.5 га");
+    EXPECT_EQ(above->text(), "above");
+
+    // Two run-time labels freed: what lies below the first moves up by 2 × 20; a control
+    // with a negative tag stays.
+    SetControlTag(fixedBelow, -2);
+    RemoveFieldLabels(&panel, 20);
+    EXPECT_EQ(panel.findChildren<QLabel*>().size(), 3);
+    EXPECT_EQ(above->y(), 10);
+    EXPECT_EQ(below->y(), 80);
+    EXPECT_EQ(fixedBelow->y(), 150);
+}
+
 } // namespace

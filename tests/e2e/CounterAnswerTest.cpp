@@ -17,24 +17,10 @@
 
 namespace {
 
-class CounterAnswerTest : public e2e::TSignedInWindowTest {
+class CounterAnswerTest : public e2e::TPeriodWindowTest {
 protected:
-    void SetUp() override
-    {
-        // The third period runs.
-        StartSection([](fake::TFakeSectionData& d) {
-            d.PeriodState.PeriodId = 3;
-            d.PeriodState.Type = 3;
-            d.PeriodState.State = 3;
-        });
-        ConnectModule();
-        ResetMiscListsForTest();
-    }
-    void TearDown() override
-    {
-        e2e::TSignedInWindowTest::TearDown();
-        ResetMiscListsForTest();
-    }
+    // The third period runs.
+    void SetUp() override { StartPeriod(3, 3); }
     static void ClickRow(TStringGrid& grid, int row)
     {
         const QRect r = grid.CellRect(1, row);

@@ -24,27 +24,17 @@
 
 namespace {
 
-class DealsTest : public e2e::TSignedInWindowTest {
+class DealsTest : public e2e::TPeriodWindowTest {
 protected:
     std::shared_ptr<fake::TFakeDeals> Deals;
 
     void SetUp() override
     {
         // The second period, paused: the deals tab is shown.
-        StartSection([](fake::TFakeSectionData& d) {
-            d.PeriodState.PeriodId = 2;
-            d.PeriodState.Type = 2;
-            d.PeriodState.State = 2;
+        StartPeriod(2, 2, [this] {
+            Deals = fake::TFakeDeals::Install(Fake, Section);
+            Deals->SetUsers(Users);
         });
-        Deals = fake::TFakeDeals::Install(Fake, Section);
-        Deals->SetUsers(Users);
-        ConnectModule();
-        ResetMiscListsForTest();
-    }
-    void TearDown() override
-    {
-        TSignedInWindowTest::TearDown();
-        ResetMiscListsForTest();
     }
 
     std::unique_ptr<TFMain> Window(const QString& login) { return SignedInWindow(login, {1400, 820}, true); }

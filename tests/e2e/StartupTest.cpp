@@ -5,6 +5,10 @@
 #include "StartupHarness.h"
 
 #include "client/UMain.h"
+#include "client/UMainBuy.h"
+#include "client/UMainCorrection.h"
+#include "client/UMainDeals.h"
+#include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMisc.h"
 #include "components/krxPathLoader.h"
@@ -74,13 +78,13 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     EXPECT_EQ(Fake.CallsOf("GetSessions").first().Request, QString("ID_SECTION=2") + QChar(0x7F) + "ID_TYPE_MARKET=1#");
 
     // What the reference lists filled.
-    EXPECT_EQ(main->cbBuyAct->count(), 3);
-    EXPECT_EQ(main->cbBuyAct->itemData(2).toInt(), 20);
-    EXPECT_EQ(main->cbDealsCurrency->currentText(), "RUB");
-    EXPECT_EQ(main->cbBuyClientCode->count(), 3);   // a seller's clients go to the buy panel
-    EXPECT_TRUE(main->cbBuyClientCode->isEnabled());
-    EXPECT_EQ(main->cbEditClientCode->count(), 0);
-    EXPECT_EQ(main->lbClientsList->count(), 3);
+    EXPECT_EQ(main->BuyPanel->cbBuyAct->count(), 3);
+    EXPECT_EQ(main->BuyPanel->cbBuyAct->itemData(2).toInt(), 20);
+    EXPECT_EQ(main->DealsArea->cbDealsCurrency->currentText(), "RUB");
+    EXPECT_EQ(main->BuyPanel->cbBuyClientCode->count(), 3);   // a seller's clients go to the buy panel
+    EXPECT_TRUE(main->BuyPanel->cbBuyClientCode->isEnabled());
+    EXPECT_EQ(main->Correction->cbEditClientCode->count(), 0);
+    EXPECT_EQ(main->SaleDemands->lbClientsList->count(), 3);
     EXPECT_EQ(main->ClientIdByName("АО «Двинской леспромхоз»"), "502");
     EXPECT_EQ(GetCurrencyPrecision(u"rub"), 2);
     EXPECT_EQ(FindTermIndex("32"), 12);
@@ -106,10 +110,10 @@ TEST_F(StartupTest, SeveralSessionsAreOfferedInTheDialog)
     EXPECT_EQ(main->Session.TraderSide, 1);
     EXPECT_TRUE(main->lbCaptionBuyer->isVisible());
     // A buyer's clients go to the correction panels.
-    EXPECT_EQ(main->cbEditClientCode->count(), 3);
-    EXPECT_EQ(main->cbPer3ClientCode->count(), 3);
-    EXPECT_EQ(main->cbBuyClientCode->count(), 0);
-    EXPECT_FALSE(main->cbBuyClientCode->isEnabled());
+    EXPECT_EQ(main->Correction->cbEditClientCode->count(), 3);
+    EXPECT_EQ(main->Correction->cbPer3ClientCode->count(), 3);
+    EXPECT_EQ(main->BuyPanel->cbBuyClientCode->count(), 0);
+    EXPECT_FALSE(main->BuyPanel->cbBuyClientCode->isEnabled());
 }
 
 // Each failure ends the start-up before the main window shows, with its message.

@@ -3,6 +3,7 @@
 // the fake with its users and section, the data module pointed at it, and windows as the
 // start-up leaves them. Message boxes are recorded and answered.
 #include "client/UMain.h"
+#include "client/UMisc.h"
 #include "client/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
@@ -52,6 +53,30 @@ protected:
     // with the currency list read first when asked.
     std::unique_ptr<TFMain> SignedInWindow(const QString& login, QSize size = {}, bool currencies = false)
     {
+        std::unique_ptr<TFMain> main = SignedInSession(login);
+        if (currencies)
+            main->GetCurrencyList();
+        OpenOnPeriods(*main, size);
+        return main;
+    }
+    // The same window after the start-up's creation and reference lists: the VAT rates, the
+    // currencies, the captions and reference lists, the buyer clients and their branches.
+    // A list that fails is a fatal failure (call under ASSERT_NO_FATAL_FAILURE).
+    void StartedWindow(std::unique_ptr<TFMain>& window, const QString& login, QSize size)
+    {
+        window = SignedInSession(login);
+        TFMain& main = *window;
+        main.FormCreate();
+        ASSERT_TRUE(main.GetCurrencyList());
+        ASSERT_TRUE(main.InitializeComponents());
+        main.GetBuyerClients();
+        main.GetClientBranches();
+        OpenOnPeriods(main, size);
+    }
+
+private:
+    std::unique_ptr<TFMain> SignedInSession(const QString& login)
+    {
         auto main = std::make_unique<TFMain>();
         const fake::TFakeSession s = Users->SignIn(login);
         main->Session.AccountKey = s.SessionKey;
@@ -60,16 +85,42 @@ protected:
         main->Session.SessionId = 17;
         main->Session.SessionStage = 15;
         main->Session.StartupStep = 2;
-        if (currencies)
-            main->GetCurrencyList();
-        main->GetPeriods();
-        main->GetCurPeriodState();
-        main->GetSalerBuyer();
-        main->SetViewByRolePeriod(main->Session.UserRole, main->Session.CurPeriodType, true);
-        if (size.isValid())
-            main->resize(size);
-        main->show();
         return main;
+    }
+    // The periods, the period state and the side read, the view set, the window shown.
+    static void OpenOnPeriods(TFMain& main, QSize size)
+    {
+        main.GetPeriods();
+        main.GetCurPeriodState();
+        main.GetSalerBuyer();
+        main.SetViewByRolePeriod(main.Session.UserRole, main.Session.CurPeriodType, true);
+        if (size.isValid())
+            main.resize(size);
+        main.show();
+    }
+};
+
+// Windows on a section whose period of one type stands in one state (3 runs, 2 paused). The
+// client's shared lists, which the windows' reference loads fill, start and end empty.
+class TPeriodWindowTest : public TSignedInWindowTest {
+protected:
+    // The fake with the period, then what installMore adds to it, then the module connected.
+    void StartPeriod(int type, int state, const std::function<void()>& installMore = {})
+    {
+        StartSection([type, state](fake::TFakeSectionData& d) {
+            d.PeriodState.PeriodId = type;
+            d.PeriodState.Type = type;
+            d.PeriodState.State = state;
+        });
+        if (installMore)
+            installMore();
+        ConnectModule();
+        ResetMiscListsForTest();
+    }
+    void TearDown() override
+    {
+        TSignedInWindowTest::TearDown();
+        ResetMiscListsForTest();
     }
 };
 
