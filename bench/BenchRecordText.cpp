@@ -338,4 +338,3 @@ BENCHMARK(BM_BuildBuyDemandRequest)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
-
