@@ -73,11 +73,43 @@ QByteArray SaleDemandsReply(int records)
 }
 
 // What the list takes from each record, call for call as SaleDemands::ReadPage reads it
-// (names as literals, the cells as QStrings; its formatting of money and times left out).
-template <typename TRecords>
+// (names as literals; its formatting of money and times left out): a QString for each cell
+// it keeps, views for what it only trims, parses or formats.
 qint64 ReadPage(const QString& response, int findCount)
 {
-    const TRecords records(response);
+    const TResponseText records(response);
+    qint64 sink = 0;
+    for (int i = 0; i < findCount; ++i) {
+        const TRecordFields& rec = records[i];
+        sink += rec.IntField(u"ID_DEMAND", -1);
+        sink += rec.IntField(u"SELF_DEMAND", 0) > 0;
+        sink += rec.IntField(u"BUYING", 0) > 0;
+        sink += rec.IntField(u"BUY_SELF", 0) > 0;
+        sink += rec.IntField(u"ALTER_DEMAND", 0) > 0;
+        sink += rec.IntField(u"OBSERVED_DEMAND", 0) > 0;
+        sink += rec.IntField(u"PR_CORRECT", 0) > 0;
+        sink += rec.IntField(u"BUY_COUNT", 0);
+        sink += rec.Field(u"NUM_LOT").size();
+        sink += rec.Field(u"NAME_GOOD").size();
+        sink += rec.Field(u"TYPE_CHOPPING").size();
+        sink += rec.Field(u"NAME_PASSABLE").size();
+        sink += rec.Field(u"CUTTING").size();
+        sink += rec.Field(u"EXTRACT_DISTANCE").size();
+        sink += rec.Field(u"LOT_VALUE").size();
+        sink += rec.FieldView(u"DELIVERY_PERIOD").trimmed().toString().size();
+        sink += rec.FieldView(u"LOCATION").trimmed().toString().size();
+        sink += rec.FieldView(u"VALUTA").size();
+        sink += qint64(rec.FloatField(u"PRICE", 0));
+        sink += rec.FieldView(u"TIME_LIFE").size();
+    }
+    return sink;
+}
+
+// The same page as the list read it before, with the reading of before: a QString for
+// every text field, trimmed and parsed from there.
+qint64 ReadPageBefore(const QString& response, int findCount)
+{
+    const legacy::TLegacyResponseText records(response);
     qint64 sink = 0;
     for (int i = 0; i < findCount; ++i) {
         const auto& rec = records[i];
@@ -113,7 +145,7 @@ void BM_ReadSaleDemandPage(benchmark::State& state)
         const soap::TSoapMessage reply = soap::ReadReply(body);
         const QString response = reply.Part("Response")->AsString();
         const int findCount = int(reply.Part("FindCount")->AsInt());
-        benchmark::DoNotOptimize(ReadPage<TResponseText>(response, findCount));
+        benchmark::DoNotOptimize(ReadPage(response, findCount));
     }
     state.counters["reply_bytes"] = double(body.size());
 }
@@ -133,7 +165,7 @@ void BM_ReadSaleDemandPageBefore(benchmark::State& state)
             else if (name == u"FindCount")
                 findCount = text.trimmed().toInt();
         }
-        benchmark::DoNotOptimize(ReadPage<legacy::TLegacyResponseText>(response, findCount));
+        benchmark::DoNotOptimize(ReadPageBefore(response, findCount));
     }
 }
 BENCHMARK(BM_ReadSaleDemandPageBefore)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
@@ -176,7 +208,7 @@ void BM_ReadSaleDemandRecords(benchmark::State& state)
 {
     const QString response = soap::ReadReply(SaleDemandsReply(60)).Part("Response")->AsString();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadPage<TResponseText>(response, 60));
+        benchmark::DoNotOptimize(ReadPage(response, 60));
     state.counters["chars"] = double(response.size());
 }
 BENCHMARK(BM_ReadSaleDemandRecords)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
@@ -185,9 +217,52 @@ void BM_ReadSaleDemandRecordsBefore(benchmark::State& state)
 {
     const QString response = soap::ReadReply(SaleDemandsReply(60)).Part("Response")->AsString();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadPage<legacy::TLegacyResponseText>(response, 60));
+        benchmark::DoNotOptimize(ReadPageBefore(response, 60));
 }
 BENCHMARK(BM_ReadSaleDemandRecordsBefore)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+
+// Plain decimal digits read as the reader reads its integer fields.
+int PlainDigits(QStringView v)
+{
+    int r = 0;
+    for (QChar c : v)
+        r = r * 10 + (c.unicode() - u'0');
+    return r;
+}
+
+// The list's own share of ReadPage: the same calls with every field found beforehand, so
+// only making its QStrings, trimming and parsing remain. No reader can go below it.
+void BM_ReadSaleDemandRecordsCallerShare(benchmark::State& state)
+{
+    const QString response = soap::ReadReply(SaleDemandsReply(60)).Part("Response")->AsString();
+    const TResponseText records(response);
+    static const char16_t* const names[] = {
+        u"ID_DEMAND", u"SELF_DEMAND",      u"BUYING",    u"BUY_SELF",        u"ALTER_DEMAND", u"OBSERVED_DEMAND",
+        u"PR_CORRECT", u"BUY_COUNT",       u"NUM_LOT",   u"NAME_GOOD",       u"TYPE_CHOPPING", u"NAME_PASSABLE",
+        u"CUTTING",   u"EXTRACT_DISTANCE", u"LOT_VALUE", u"DELIVERY_PERIOD", u"LOCATION",     u"VALUTA",
+        u"PRICE",     u"TIME_LIFE"};
+    constexpr int PerRecord = int(std::size(names));
+    std::vector<QStringView> found;
+    for (int i = 0; i < 60; ++i)
+        for (const char16_t* name : names)
+            found.push_back(TRecordFields(records[i]).FieldView(name));
+    for (auto _ : state) {
+        qint64 sink = 0;
+        for (const QStringView* f = found.data(); f != found.data() + found.size(); f += PerRecord) {
+            for (int k = 0; k < 8; ++k)
+                sink += PlainDigits(f[k]);
+            for (int k = 8; k < 15; ++k)
+                sink += f[k].toString().size();
+            sink += f[15].trimmed().toString().size();
+            sink += f[16].trimmed().toString().size();
+            sink += f[17].size();
+            sink += qint64(StrToFloatDef(f[18], 0));
+            sink += f[19].size();
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+}
+BENCHMARK(BM_ReadSaleDemandRecordsCallerShare)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 // The list's own reading of the same page (its cells formatted, money and times too).
 void BM_SaleDemandsReadPage(benchmark::State& state)

@@ -10,7 +10,12 @@
 #include <QStringView>
 
 #include <atomic>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace RecordText {
 inline constexpr QChar ItemSeparator = QChar(0x7F);
@@ -66,7 +71,8 @@ public:
     TRecordFields& operator=(const TRecordFields& other)
     {
         FShared = other.FShared;
-        FFirst = other.FFirst;
+        FItems = other.FItems;
+        FText = other.FText;
         FCount = other.FCount;
         FIndexFirst = other.FIndexFirst;
         FIndexMask = other.FIndexMask;
@@ -76,6 +82,9 @@ public:
     }
 
     QString Field(QStringView name) const;
+    // The value as a view into the response text, for a caller that only reads it (valid
+    // while this record or another of its response lives); empty when the field is missing.
+    QStringView FieldView(QStringView name) const;
     bool HasField(QStringView name) const;
     // Text that is no integer (or a missing field) reads as the default.
     int IntField(QStringView name, int def) const;
@@ -90,13 +99,17 @@ public:
 
 private:
     friend class TResponseText;
+    // Positions in the text: the name runs from NameStart to Eq (its first "="), the value
+    // from Eq + 1 to End (the separator after it, or the end of the text).
     struct TItem {
-        qsizetype NameStart;
-        qsizetype ValueStart;
-        qsizetype ValueLength;
-        qint32 NameLength;
-        quint32 Key;   // of the case-folded name, for the index
-        bool First;    // no earlier item of the record has this name
+        quint32 NameStart;
+        quint32 Eq;
+        quint32 End;
+        // The key of the case-folded name (for the index) above bit 0, which is set when
+        // an earlier item of the record has this name.
+        quint32 Tag;
+        quint32 Key() const { return Tag >> 1; }
+        bool Repeat() const { return Tag & 1; }
     };
     struct TShared : QSharedData {
         QString Text;
@@ -111,15 +124,75 @@ private:
         static constexpr int Remembered = 64;
         mutable std::atomic<qint32> Order[Remembered] = {};
     };
-    const TItem* Find(QStringView name) const;
-    QStringView Value(const TItem& item) const;
+    // The item of that name, or null; first the place this lookup had in the record
+    // before (records are read alike), then the rest in FindOther.
+    const TItem* Find(QStringView name) const
+    {
+        if (FCount == 0)
+            return nullptr;
+        const qint32 ordinal = FLookups.load(std::memory_order_relaxed);
+        if (ordinal < TShared::Remembered) [[likely]] {
+            FLookups.store(ordinal + 1, std::memory_order_relaxed);
+            const quint32 learnt = quint32(FShared->Order[ordinal].load(std::memory_order_relaxed));
+            if (learnt < FCount && Is(FItems[learnt], name)) {
+                FNext.store(qint32(learnt + 1 < FCount ? learnt + 1 : 0), std::memory_order_relaxed);
+                return &FItems[learnt];
+            }
+        }
+        return FindOther(name, ordinal);
+    }
+    const TItem* FindOther(QStringView name, qint32 ordinal) const;
+    bool Is(const TItem& item, QStringView name) const
+    {
+        return !item.Repeat() && qsizetype(item.Eq - item.NameStart) == name.size() &&
+               SameName(FText + item.NameStart, name);
+    }
+    // Whether the name at at (of name's length) is name, regardless of case. The name is
+    // compared as written first, without a loop for the usual lengths: callers look up
+    // names of many lengths in turn, and a loop would mostly guess its end wrong.
+    static bool SameName(const char16_t* at, QStringView name)
+    {
+        const char16_t* y = name.utf16();
+        const qsizetype n = name.size();
+        auto word = [](const char16_t* w) {
+            quint64 v;
+            memcpy(&v, w, sizeof v);
+            return v;
+        };
+        bool same;
+#if defined(__SSE2__)
+        if (n >= 8 && n <= 16) {
+            auto load = [](const char16_t* w) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w)); };
+            const __m128i equal = _mm_and_si128(_mm_cmpeq_epi16(load(at), load(y)),
+                                                _mm_cmpeq_epi16(load(at + n - 8), load(y + n - 8)));
+            same = _mm_movemask_epi8(equal) == 0xFFFF;
+        } else
+#endif
+        if (n >= 4) {
+            same = word(at + n - 4) == word(y + n - 4);
+            for (qsizetype i = 0; same && i + 4 < n; i += 4)
+                same = word(at + i) == word(y + i);
+        } else {
+            same = true;
+            for (qsizetype i = 0; same && i < n; ++i)
+                same = at[i] == y[i];
+        }
+        return same || SameNameFolded(at, name);
+    }
+    static bool SameNameFolded(const char16_t* at, QStringView name);
+    QStringView Value(const TItem& item) const
+    {
+        return QStringView(FText + item.Eq + 1, qsizetype(item.End - item.Eq - 1));
+    }
     // Splits text into items at U+007F (and at "#" too when single) and into records at
     // "#" (one record when single), appending the records to records.
     static void Read(const QString& text, bool single, std::vector<TRecordFields>& records);
 
     QExplicitlySharedDataPointer<const TShared> FShared;
-    qsizetype FFirst = 0, FCount = 0;             // this record's items
-    qsizetype FIndexFirst = 0, FIndexMask = 0;    // this record's table
+    const TItem* FItems = nullptr;        // this record's items, in FShared
+    const char16_t* FText = nullptr;      // FShared's text
+    quint32 FCount = 0;
+    quint32 FIndexFirst = 0, FIndexMask = 0;    // this record's table
     // Where the next lookup looks first; only a guess, so any thread may move it.
     mutable std::atomic<qint32> FNext = 0;
     mutable std::atomic<qint32> FLookups = 0;   // lookups made in this record so far

@@ -89,12 +89,12 @@ QString BuildRequest(const TRequest& r)
     return t.Text(RequestEndOf(OperationOf(r.FilterKind)));
 }
 
-QString TimeText(const QString& timeLife, int buyCount)
+QString TimeText(QStringView timeLife, int buyCount)
 {
-    const QString t = timeLife.trimmed().right(8);
+    const QStringView t = timeLife.trimmed().right(8);
     if (!t.isEmpty() && buyCount >= 1)
-        return QString::number(buyCount) + u'/' + t;
-    return t;
+        return QString::number(buyCount) + u'/' + t.toString();
+    return t.toString();
 }
 
 QString CountDown(const QString& text)
@@ -134,9 +134,9 @@ QList<TPageRow> ReadPage(const TResponseText& response, int findCount)
         const int buyCount = rec.IntField(u"BUY_COUNT", 0);
         auto& c = row.Cells;
         ReadLotCells(rec, c);
-        c[9] = rec.Field(u"LOCATION").trimmed();
+        c[9] = rec.FieldView(u"LOCATION").trimmed().toString();
         c[10] = PriceText(rec);
-        c[11] = TimeText(rec.Field(u"TIME_LIFE"), buyCount);
+        c[11] = TimeText(rec.FieldView(u"TIME_LIFE"), buyCount);
         rows.append(row);
     }
     return rows;
@@ -151,12 +151,12 @@ void ReadLotCells(const TRecordFields& rec, std::span<QString> c)
     c[5] = rec.Field(u"CUTTING");
     c[6] = rec.Field(u"EXTRACT_DISTANCE");
     c[7] = rec.Field(u"LOT_VALUE");
-    c[8] = rec.Field(u"DELIVERY_PERIOD").trimmed();
+    c[8] = rec.FieldView(u"DELIVERY_PERIOD").trimmed().toString();
 }
 
 QString PriceText(const TRecordFields& rec)
 {
-    return FormatMoney(rec.Field(u"VALUTA"), StrToFloatDef(rec.Field(u"PRICE").trimmed(), 0)).trimmed();
+    return FormatMoney(rec.FieldView(u"VALUTA"), rec.FloatField(u"PRICE", 0)).trimmed();
 }
 
 TRowIcon RowIcon(const TSaleDemandRow& m)

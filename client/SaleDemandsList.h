@@ -71,7 +71,7 @@ QString BuildRequest(const TRequest& request);
 
 // Column 11 of a row: the last 8 characters of the trimmed TIME_LIFE, after BUY_COUNT and "/"
 // when that text is not empty and BUY_COUNT is 1 or more.
-QString TimeText(const QString& timeLife, int buyCount);
+QString TimeText(QStringView timeLife, int buyCount);
 // One second off the time that ends the text ("3/00:14:25" → "3/00:14:24"); the text as it
 // was when it ends in no time or in 00:00:00.
 QString CountDown(const QString& text);

@@ -80,7 +80,7 @@ void AppendCuttingFields(QStringList& cuttingFields, const QString& response)
     AppendRecords(cuttingFields, response, {u"STAT_GROUP", u"FIELD_NAME", u"FIELD_CAPTION", u"FIELD_RESPONSE"});
 }
 
-int FindRecord(const QStringList& list, int recordSize, int keyOffset, const QString& key, Qt::CaseSensitivity cs)
+int FindRecord(const QStringList& list, int recordSize, int keyOffset, QStringView key, Qt::CaseSensitivity cs)
 {
     const int records = int(list.size()) / recordSize;
     for (int r = 0; r < records; ++r)
@@ -105,7 +105,7 @@ QString GetFileVersion(const QString& fileName)
     return QString();
 }
 
-int GetCurrencyPrecision(const QString& currencyName)
+int GetCurrencyPrecision(QStringView currencyName)
 {
     const int r = FindRecord(MiscLists.Currencies, MiscRecord::Currency, 1, currencyName);
     if (r < 0)
@@ -129,13 +129,13 @@ double RoundToCurrency(const QString& currencyName, double value)
     return RoundToPrecision(GetCurrencyPrecision(currencyName), value);
 }
 
-QString GetCurrencyFormat(const QString& currencyName)
+QString GetCurrencyFormat(QStringView currencyName)
 {
     return GetCurrencyPrecision(currencyName) == 0 ? QStringLiteral("### ### ### ### ### ##0")
                                                    : QStringLiteral("### ### ### ### ### ##0.00");
 }
 
-QString FormatMoney(const QString& currencyName, double value)
+QString FormatMoney(QStringView currencyName, double value)
 {
     return FormatFloat(GetCurrencyFormat(currencyName), value).trimmed();
 }

@@ -98,7 +98,7 @@ void AppendCuttingFields(QStringList& cuttingFields, const QString& response);
 QString FindInRecords(const QStringList& list, int recordSize, int keyOffset, int valueOffset, const QString& key,
                       Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 // Index of the first record whose key item equals key, -1 when none.
-int FindRecord(const QStringList& list, int recordSize, int keyOffset, const QString& key,
+int FindRecord(const QStringList& list, int recordSize, int keyOffset, QStringView key,
                Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 
 // ---------------------------------------------------------------- versions, currencies, money
@@ -109,7 +109,7 @@ QString GetFileVersion(const QString& fileName);
 
 // Precision of a currency of list 0 (name without regard to case). A currency the list does
 // not hold counts as 2 decimals; a precision outside 0..10 is clamped.
-int GetCurrencyPrecision(const QString& currencyName);
+int GetCurrencyPrecision(QStringView currencyName);
 double GetCurrencyUnit(const QString& currencyName);
 // Rounded to p + 4 decimals (a tie goes to the even neighbour), then to p decimals with
 // halves away from zero; both steps in decimal arithmetic on the value's shortest decimal
@@ -117,9 +117,9 @@ double GetCurrencyUnit(const QString& currencyName);
 double RoundToCurrency(const QString& currencyName, double value);
 // The same rule for a given precision.
 double RoundToPrecision(int precision, double value);
-QString GetCurrencyFormat(const QString& currencyName);
+QString GetCurrencyFormat(QStringView currencyName);
 // The money text of a value: the currency's mask, trimmed.
-QString FormatMoney(const QString& currencyName, double value);
+QString FormatMoney(QStringView currencyName, double value);
 // Record number of the last currency whose IS_PREFFERED is 1; 0 when none.
 int GetPreferredCurrencyIndex();
 

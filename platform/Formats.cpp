@@ -423,21 +423,36 @@ bool TryStrToFloat(QStringView text, double& result)
         ++i;   // from_chars takes no "+"
     else if (at(i) == u'-')
         s += char(t[i++].unicode());
-    int mantissaDigits = 0;
-    while (at(i) >= u'0' && at(i) <= u'9') {
-        s += char(at(i++));
-        ++mantissaDigits;
-    }
+    // The digits are also summed up while there are few enough for the sum to stay exact.
+    int mantissaDigits = 0, fractionDigits = 0;
+    quint64 mantissa = 0;
+    auto digit = [&] {
+        const char16_t c = at(i++);
+        s += char(c);
+        if (++mantissaDigits <= 19)
+            mantissa = mantissa * 10 + (c - u'0');
+    };
+    while (at(i) >= u'0' && at(i) <= u'9')
+        digit();
     if (at(i) == u'.') {
         s += '.';
         ++i;
         while (at(i) >= u'0' && at(i) <= u'9') {
-            s += char(at(i++));
-            ++mantissaDigits;
+            digit();
+            ++fractionDigits;
         }
     }
     if (mantissaDigits == 0)
         return false;
+    // Up to 15 digits and no exponent (prices, quantities): the digits and the power of ten
+    // are both exact doubles, so one division rounds correctly, as from_chars would.
+    if (mantissaDigits <= 15 && i == t.size()) {
+        static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = double(mantissa) / Powers[fractionDigits];
+        result = !s.empty() && s[0] == '-' ? -v : v;
+        return true;
+    }
     if (at(i) == u'e' || at(i) == u'E') {
         s += 'e';
         ++i;

@@ -262,7 +262,7 @@ TEST_F(CompareDemandsTest, AGoodTheFirstEditionLacksKeepsItsCellsEmpty)
     EXPECT_FALSE(DrawnRed(8, 3));
     // Its total counts the good it has.
     const double q = third.Value.toDouble();
-    EXPECT_EQ(F().lblInfoOldCurPrice->text(), FormatMoney("RUB", RoundToCurrency("RUB", q * third.CurPrice.toDouble())));
+    EXPECT_EQ(F().lblInfoOldCurPrice->text(), FormatMoney(u"RUB", RoundToCurrency("RUB", q * third.CurPrice.toDouble())));
 }
 
 TEST_F(CompareDemandsTest, EqualEditionsMarkNothing)

@@ -146,7 +146,7 @@ TEST_F(DealsTabTest, TotalsInTheChosenCurrencyAndUnit)
     EXPECT_EQ(Item("CODE_ED_IZM"), "059");
     EXPECT_NE(A().rpPanVolDeals->text(), cubic);
     // Cost with the money mask of the row's currency.
-    EXPECT_EQ(Grid().Cells(9, 1), FormatMoney("RUB", 350.0 * 40.25 * 1.2));
+    EXPECT_EQ(Grid().Cells(9, 1), FormatMoney(u"RUB", 350.0 * 40.25 * 1.2));
 }
 
 TEST_F(DealsTabTest, NoDealAfterPagingGoesBackToAnEmptyFirstPage)

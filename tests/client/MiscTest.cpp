@@ -71,16 +71,16 @@ TEST_F(MiscTest, TiesAtTheFirstStepGoToTheEvenNeighbour)
 
 TEST_F(MiscTest, MoneyMasksAndUnits)
 {
-    EXPECT_EQ(GetCurrencyFormat("JPY"), "### ### ### ### ### ##0");
-    EXPECT_EQ(GetCurrencyFormat("RUB"), "### ### ### ### ### ##0.00");
-    EXPECT_EQ(GetCurrencyFormat("KWD"), "### ### ### ### ### ##0.00");   // precision 3: two decimals shown
-    EXPECT_EQ(FormatMoney("JPY", 1234567), "1 234 567");
-    EXPECT_EQ(FormatMoney("RUB", 1234567.5), "1 234 567.50");
-    EXPECT_EQ(FormatMoney("KWD", 1.25), "1.25");
-    EXPECT_EQ(FormatMoney("RUB", -0.5), "-0.50");
+    EXPECT_EQ(GetCurrencyFormat(u"JPY"), "### ### ### ### ### ##0");
+    EXPECT_EQ(GetCurrencyFormat(u"RUB"), "### ### ### ### ### ##0.00");
+    EXPECT_EQ(GetCurrencyFormat(u"KWD"), "### ### ### ### ### ##0.00");   // precision 3: two decimals shown
+    EXPECT_EQ(FormatMoney(u"JPY", 1234567), "1 234 567");
+    EXPECT_EQ(FormatMoney(u"RUB", 1234567.5), "1 234 567.50");
+    EXPECT_EQ(FormatMoney(u"KWD", 1.25), "1.25");
+    EXPECT_EQ(FormatMoney(u"RUB", -0.5), "-0.50");
     EXPECT_DOUBLE_EQ(GetCurrencyUnit("RUB"), 0.01);
     EXPECT_DOUBLE_EQ(GetCurrencyUnit("JPY"), 1.0);
-    EXPECT_EQ(GetCurrencyPrecision("kwd"), 3);
+    EXPECT_EQ(GetCurrencyPrecision(u"kwd"), 3);
 }
 
 TEST_F(MiscTest, VatSumAndCostWithVat)

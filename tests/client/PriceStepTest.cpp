@@ -230,7 +230,7 @@ TEST_F(PriceStepTest, LoweringStopsAtTheCurrentCostInOneGo)
     EXPECT_NEAR(1000 - row1, 500 - row2, 1e-6);   // every row lowered by the same units
     EXPECT_GT(1000 - row1, 80);
     EXPECT_FALSE(p.ZeroPrice);
-    EXPECT_EQ(p.CurPriceText, FormatMoney("RUB", SumGoodsColumn(7, g, "RUB")));
+    EXPECT_EQ(p.CurPriceText, FormatMoney(u"RUB", SumGoodsColumn(7, g, "RUB")));
     EXPECT_DOUBLE_EQ(p.Cost, RoundToCurrency("RUB", SumGoodsColumn(9, g, "RUB")));
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 namespace {
 
 const QChar D = QChar(0x7F);
@@ -192,6 +195,43 @@ TEST(ResponseText, RecordsThatLookAlikeAreEachReadAsTheirOwn)
                 for (int t = 0; t < times; ++t)
                     EXPECT_EQ(response[i].Field(reads[k]), reference(records[i], reads[k]))
                         << "record " << i << ", read " << k << ", pass " << pass;
+            }
+    }
+}
+
+// Random texts read as a plain split would: separators anywhere in the 16-character blocks
+// the text is scanned in, values holding "=", empty items and records, and characters whose
+// low byte is that of a separator (U+013D, U+0123, U+017F, U+FF3D) which separate nothing.
+TEST(ResponseText, RandomTextsReadAsAPlainSplit)
+{
+    const QString alphabet = QString::fromUtf8("AbZ=#=") + D + QChar(0x013D) + QChar(0x0123) + QChar(0x017F) +
+                             QChar(0xFF3D) + QChar(0x0410) + u'7';
+    const QStringList names = {"A", "b", "AB", "Z", "ZZ", "bA", "", "A" + QString(QChar(0x013D)), "AbZAbZAbZ"};
+    auto reference = [](const QString& record, const QString& name) -> std::optional<QString> {
+        for (const QString& item : record.split(D)) {
+            const qsizetype eq = item.indexOf(u'=');
+            if (eq >= 0 && item.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+                return item.mid(eq + 1);
+        }
+        return std::nullopt;
+    };
+    std::mt19937 random(1222);
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int length = int(random() % 200);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(random() % alphabet.size())];
+        QStringList records = text.split(u'#');
+        if (records.last().isEmpty())
+            records.removeLast();   // nothing after the last "#" is no record
+        const TResponseText response(text);
+        ASSERT_EQ(response.Count(), records.size()) << round;
+        for (int r = 0; r < records.size(); ++r)
+            for (const QString& name : names) {
+                const std::optional<QString> expected = reference(records[r], name);
+                EXPECT_EQ(response[r].HasField(name), expected.has_value()) << round << " " << r;
+                EXPECT_EQ(response[r].Field(name), expected.value_or(QString())) << round << " " << r;
+                EXPECT_EQ(response[r].FieldView(name), expected.value_or(QString())) << round << " " << r;
             }
     }
 }

@@ -86,7 +86,7 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     EXPECT_EQ(main->Correction->cbEditClientCode->count(), 0);
     EXPECT_EQ(main->SaleDemands->lbClientsList->count(), 3);
     EXPECT_EQ(main->ClientIdByName("АО «Двинской леспромхоз»"), "502");
-    EXPECT_EQ(GetCurrencyPrecision("rub"), 2);
+    EXPECT_EQ(GetCurrencyPrecision(u"rub"), 2);
     EXPECT_EQ(FindTermIndex("32"), 12);
     EXPECT_EQ(main->panForMacler->cbPeriods->count(), 4);
     EXPECT_EQ(main->Session.PeriodLengths.first(), "00:20:00");

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -138,6 +143,35 @@ TEST(StrToFloatDef, PointIsTheOnlySeparator)
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(StrToFloatDef(QString::fromUtf8(text), -1), expected) << text;
     EXPECT_THROW(StrToFloat("1,5"), Exception);
+}
+
+// Short plain decimals are summed up and divided by a power of ten; the result must be the
+// correctly rounded one from_chars gives, to the last bit, for every length and sign.
+TEST(StrToFloatDef, ShortDecimalsRoundAsTheLongForm)
+{
+    auto exact = [](const std::string& s) {
+        double v = 0;
+        std::from_chars(s.data(), s.data() + s.size(), v);
+        return v;
+    };
+    std::vector<std::string> texts = {"0.1",  "0.3", "-0.0", "152340.75", "999999999999999", "0.000000000000001",
+                                      "1.7976931348623", "00000000000000.5", "123456789.012345", "-2.675"};
+    std::mt19937_64 random(20261222);
+    for (int n = 0; n < 20000; ++n) {
+        const int digits = 1 + int(random() % 15), point = int(random() % (digits + 1));
+        std::string t = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                t += '.';
+            t += char('0' + random() % 10);
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double v = 0;
+        ASSERT_TRUE(TryStrToFloat(QString::fromStdString(t), v)) << t;
+        EXPECT_EQ(std::bit_cast<quint64>(v), std::bit_cast<quint64>(exact(t))) << t;
+    }
 }
 
 TEST(Dates, ShortDateTextBothWays)
