@@ -413,34 +413,27 @@ bool TryStrToFloat(const QString& text, double& result)
 bool TryStrToFloat(QStringView text, double& result)
 {
     const QStringView t = text.trimmed();
-    // Only the plain form: sign, digits with one ".", an optional exponent. The characters
-    // are all ASCII, so they are copied for from_chars as they are checked.
-    std::string s;
-    s.reserve(size_t(t.size()));
+    // Only the plain form: sign, digits with one ".", an optional exponent. The digits are
+    // summed up on the way while there are few enough for the sum to stay exact.
     qsizetype i = 0;
     auto at = [&](qsizetype k) { return k < t.size() ? t[k].unicode() : char16_t(0); };
-    if (at(i) == u'+')
-        ++i;   // from_chars takes no "+"
-    else if (at(i) == u'-')
-        s += char(t[i++].unicode());
-    // The digits are also summed up while there are few enough for the sum to stay exact.
+    const bool negative = at(0) == u'-';
+    if (negative || at(0) == u'+')
+        ++i;
+    const qsizetype unsignedStart = i;
     int mantissaDigits = 0, fractionDigits = 0;
     quint64 mantissa = 0;
-    auto digit = [&] {
-        const char16_t c = at(i++);
-        s += char(c);
-        if (++mantissaDigits <= 19)
-            mantissa = mantissa * 10 + (c - u'0');
-    };
-    while (at(i) >= u'0' && at(i) <= u'9')
-        digit();
-    if (at(i) == u'.') {
-        s += '.';
-        ++i;
-        while (at(i) >= u'0' && at(i) <= u'9') {
-            digit();
-            ++fractionDigits;
+    auto digits = [&](bool fraction) {
+        for (char16_t c = at(i); c >= u'0' && c <= u'9'; c = at(++i)) {
+            if (++mantissaDigits <= 19)
+                mantissa = mantissa * 10 + (c - u'0');
+            fractionDigits += fraction;
         }
+    };
+    digits(false);
+    if (at(i) == u'.') {
+        ++i;
+        digits(true);
     }
     if (mantissaDigits == 0)
         return false;
@@ -450,24 +443,28 @@ bool TryStrToFloat(QStringView text, double& result)
         static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const double v = double(mantissa) / Powers[fractionDigits];
-        result = !s.empty() && s[0] == '-' ? -v : v;
+        result = negative ? -v : v;
         return true;
     }
     if (at(i) == u'e' || at(i) == u'E') {
-        s += 'e';
         ++i;
         if (at(i) == u'+' || at(i) == u'-')
-            s += char(at(i++));
-        int expDigits = 0;
-        while (at(i) >= u'0' && at(i) <= u'9') {
-            s += char(at(i++));
-            ++expDigits;
-        }
-        if (expDigits == 0)
+            ++i;
+        const qsizetype exponentStart = i;
+        while (at(i) >= u'0' && at(i) <= u'9')
+            ++i;
+        if (i == exponentStart)
             return false;
     }
     if (i != t.size())
         return false;
+    // The rest by from_chars, which takes no "+": the characters checked above are ASCII.
+    std::string s;
+    s.reserve(size_t(t.size()) + 1);
+    if (negative)
+        s += '-';
+    for (qsizetype k = unsignedStart; k < t.size(); ++k)
+        s += char(t[k].unicode());
     double v = 0;
     auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v))
