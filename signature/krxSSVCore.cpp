@@ -279,7 +279,7 @@ void DescribeKeyPair(const TTokenProvider& token, const TTokenKeyPair& key, TCon
     // The PIN is asked for unless the token has a PIN pad of its own.
     info.IsPasswordSet = token.LoginRequired && !token.SecureLogin;
     // libp11 does not tell a signing key from another: a key pair counts as a signature key.
-    info.KeySpecification = 2;
+    info.KeySpec = 2;
     if (!key.Certificate.isEmpty()) {
         info.LoadCertAsCertCont(key.Certificate);
         info.CertContName = CertNameOf(key.Certificate);

@@ -54,7 +54,7 @@ public:
     uint32_t ProviderType = 0;
     QString CertContName;
     QString CertStorName;
-    uint32_t KeySpecification = 0; // 2 signature key, 1 exchange key, 0 not determined
+    uint32_t KeySpec = 0; // 2 signature key, 1 exchange key, 0 not determined
 
     bool IsCertInCont() const { return !FCertContData.isEmpty(); }
     bool IsCertInStor() const { return !FCertStorData.isEmpty(); }
