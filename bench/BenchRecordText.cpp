@@ -72,6 +72,30 @@ QByteArray SaleDemandsReply(int records)
     return soap::WriteReply(reply);
 }
 
+// The calls the list makes alike with either reading: its flags and counts, and the cells
+// it keeps as they are read.
+template <typename TRecord>
+qint64 ReadAlikeFields(const TRecord& rec)
+{
+    qint64 sink = 0;
+    sink += rec.IntField(u"ID_DEMAND", -1);
+    sink += rec.IntField(u"SELF_DEMAND", 0) > 0;
+    sink += rec.IntField(u"BUYING", 0) > 0;
+    sink += rec.IntField(u"BUY_SELF", 0) > 0;
+    sink += rec.IntField(u"ALTER_DEMAND", 0) > 0;
+    sink += rec.IntField(u"OBSERVED_DEMAND", 0) > 0;
+    sink += rec.IntField(u"PR_CORRECT", 0) > 0;
+    sink += rec.IntField(u"BUY_COUNT", 0);
+    sink += rec.Field(u"NUM_LOT").size();
+    sink += rec.Field(u"NAME_GOOD").size();
+    sink += rec.Field(u"TYPE_CHOPPING").size();
+    sink += rec.Field(u"NAME_PASSABLE").size();
+    sink += rec.Field(u"CUTTING").size();
+    sink += rec.Field(u"EXTRACT_DISTANCE").size();
+    sink += rec.Field(u"LOT_VALUE").size();
+    return sink;
+}
+
 // What the list takes from each record, call for call as SaleDemands::ReadPage reads it
 // (names as literals; its formatting of money and times left out): a QString for each cell
 // it keeps, views for what it only trims, parses or formats.
@@ -81,21 +105,7 @@ qint64 ReadPage(const QString& response, int findCount)
     qint64 sink = 0;
     for (int i = 0; i < findCount; ++i) {
         const TRecordFields& rec = records[i];
-        sink += rec.IntField(u"ID_DEMAND", -1);
-        sink += rec.IntField(u"SELF_DEMAND", 0) > 0;
-        sink += rec.IntField(u"BUYING", 0) > 0;
-        sink += rec.IntField(u"BUY_SELF", 0) > 0;
-        sink += rec.IntField(u"ALTER_DEMAND", 0) > 0;
-        sink += rec.IntField(u"OBSERVED_DEMAND", 0) > 0;
-        sink += rec.IntField(u"PR_CORRECT", 0) > 0;
-        sink += rec.IntField(u"BUY_COUNT", 0);
-        sink += rec.Field(u"NUM_LOT").size();
-        sink += rec.Field(u"NAME_GOOD").size();
-        sink += rec.Field(u"TYPE_CHOPPING").size();
-        sink += rec.Field(u"NAME_PASSABLE").size();
-        sink += rec.Field(u"CUTTING").size();
-        sink += rec.Field(u"EXTRACT_DISTANCE").size();
-        sink += rec.Field(u"LOT_VALUE").size();
+        sink += ReadAlikeFields(rec);
         sink += rec.FieldView(u"DELIVERY_PERIOD").trimmed().toString().size();
         sink += rec.FieldView(u"LOCATION").trimmed().toString().size();
         sink += rec.FieldView(u"VALUTA").size();
@@ -113,21 +123,7 @@ qint64 ReadPageBefore(const QString& response, int findCount)
     qint64 sink = 0;
     for (int i = 0; i < findCount; ++i) {
         const auto& rec = records[i];
-        sink += rec.IntField(u"ID_DEMAND", -1);
-        sink += rec.IntField(u"SELF_DEMAND", 0) > 0;
-        sink += rec.IntField(u"BUYING", 0) > 0;
-        sink += rec.IntField(u"BUY_SELF", 0) > 0;
-        sink += rec.IntField(u"ALTER_DEMAND", 0) > 0;
-        sink += rec.IntField(u"OBSERVED_DEMAND", 0) > 0;
-        sink += rec.IntField(u"PR_CORRECT", 0) > 0;
-        sink += rec.IntField(u"BUY_COUNT", 0);
-        sink += rec.Field(u"NUM_LOT").size();
-        sink += rec.Field(u"NAME_GOOD").size();
-        sink += rec.Field(u"TYPE_CHOPPING").size();
-        sink += rec.Field(u"NAME_PASSABLE").size();
-        sink += rec.Field(u"CUTTING").size();
-        sink += rec.Field(u"EXTRACT_DISTANCE").size();
-        sink += rec.Field(u"LOT_VALUE").size();
+        sink += ReadAlikeFields(rec);
         sink += rec.Field(u"DELIVERY_PERIOD").trimmed().size();
         sink += rec.Field(u"LOCATION").trimmed().size();
         sink += rec.Field(u"VALUTA").size();

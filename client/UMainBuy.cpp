@@ -582,14 +582,8 @@ bool TBuyPanel::eventFilter(QObject* watched, QEvent* event)
 
 bool TBuyPanel::OpenPaymentConditions(TPayConditionData& data)
 {
-    const TPayConditionData copy = data;
-    TFPaymentConditions dialog(
-        &FMain, [this]() -> IENGL_SERV& { return FMain.Service(); }, FSession.AccountKey, MiscLists.Volumes,
-        MiscLists.PaymentMoments, MiscLists.PaymentConditions, copy);
-    const bool ok = RunDialog(dialog) == QDialog::Accepted;
-    if (ok)
-        data = dialog.PayConditionData();
-    return ok;
+    return TFPaymentConditions::Edit(
+        &FMain, [this]() -> IENGL_SERV& { return FMain.Service(); }, FSession.AccountKey, data, RunDialog);
 }
 
 void TBuyPanel::beBuyPayConditionButtonClick()

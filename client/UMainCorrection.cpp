@@ -561,14 +561,8 @@ void TCorrectionPanel::sePer3CostButtonClick(bool down)
 
 bool TCorrectionPanel::OpenPaymentConditions(TPayConditionData& data)
 {
-    const TPayConditionData copy = data;
-    TFPaymentConditions dialog(
-        &FMain, [this]() -> IENGL_SERV& { return FMain.Service(); }, FSession.AccountKey, MiscLists.Volumes,
-        MiscLists.PaymentMoments, MiscLists.PaymentConditions, copy);
-    const bool ok = RunDialog(dialog) == QDialog::Accepted;
-    if (ok)
-        data = dialog.PayConditionData();
-    return ok;
+    return TFPaymentConditions::Edit(
+        &FMain, [this]() -> IENGL_SERV& { return FMain.Service(); }, FSession.AccountKey, data, RunDialog);
 }
 
 void TCorrectionPanel::bePer3PayConditionButtonClick()

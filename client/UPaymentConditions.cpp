@@ -104,6 +104,18 @@ QGroupBox* TermsGroup(const QString& title, QLineEdit* share, QLineEdit* term, Q
 
 } // namespace
 
+bool TFPaymentConditions::Edit(QWidget* owner, TServiceGetter varnelIntf, const QString& sessionKey,
+                               TPayConditionData& data, const std::function<int(QDialog& dialog)>& run)
+{
+    const TPayConditionData copy = data;
+    TFPaymentConditions dialog(owner, std::move(varnelIntf), sessionKey, MiscLists.Volumes, MiscLists.PaymentMoments,
+                               MiscLists.PaymentConditions, copy);
+    const bool ok = run(dialog) == QDialog::Accepted;
+    if (ok)
+        data = dialog.PayConditionData();
+    return ok;
+}
+
 TFPaymentConditions::TFPaymentConditions(QWidget* owner, TServiceGetter varnelIntf, const QString& sessionKey,
                                          const QStringList& volumes, const QStringList& moments,
                                          const QStringList& conditions, const TPayConditionData& payConditionData)

@@ -34,6 +34,12 @@ public:
     // The accepted terms once the dialog closed with OK; else the record as it came.
     const TPayConditionData& PayConditionData() const { return FPayConditionData; }
 
+    // The terms of a demand edited in the dialog, with the session's volumes, moments and
+    // conditions: the dialog works on a copy, run (exec, or a test's stand-in) shows it, and
+    // data takes the saved terms only when it closed with OK.
+    static bool Edit(QWidget* owner, TServiceGetter varnelIntf, const QString& sessionKey, TPayConditionData& data,
+                     const std::function<int(QDialog& dialog)>& run);
+
     // 1 full prepayment, 2 prepayment and deferral, 3 no prepayment.
     static int PaymentTypeOf(int prepayment);
 
