@@ -17,6 +17,16 @@ std::unique_ptr<TSimpleSignVerify> MakeSignVerify(const TSignVerifyFactory& fact
     return std::make_unique<TSimpleSignVerify>();
 }
 
+std::unique_ptr<TSimpleSignVerify> MakeThreadSignVerify(const TSignVerifyFactory& factory)
+{
+    std::unique_ptr<TSimpleSignVerify> s = MakeSignVerify(factory);
+    s->CryptoServer = QStringLiteral("127.0.0.1");
+    s->CryptoPort = 49018;
+    s->CryptoSendTimeOut = 300;
+    s->CryptoReciveTimeOut = 600;
+    return s;
+}
+
 QByteArray AnsiBytes(const QString& text)
 {
     QStringEncoder encoder("windows-1251");

@@ -31,6 +31,9 @@ using TSendErrorToLoginComponent = std::function<void(const Exception& ErrorObje
 // empty: the library's own. Called on the user-interface thread.
 using TSignVerifyFactory = std::function<std::unique_ptr<TSimpleSignVerify>()>;
 std::unique_ptr<TSimpleSignVerify> MakeSignVerify(const TSignVerifyFactory& factory);
+// The same for a signing thread's data module, set to the local crypto service's standard
+// address, port and time-outs.
+std::unique_ptr<TSimpleSignVerify> MakeThreadSignVerify(const TSignVerifyFactory& factory);
 
 // The text's bytes in the Windows Cyrillic code page (a character it lacks becomes "?").
 QByteArray AnsiBytes(const QString& text);

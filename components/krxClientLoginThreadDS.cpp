@@ -1,13 +1,8 @@
 #include "components/krxClientLoginThreadDS.h"
 
-
 TdmClientLoginThreadDS::TdmClientLoginThreadDS(const TSignVerifyFactory& factory)
-    : SimpleSignVerify(MakeSignVerify(factory))
+    : SimpleSignVerify(MakeThreadSignVerify(factory))
 {
-    SimpleSignVerify->CryptoServer = QStringLiteral("127.0.0.1");
-    SimpleSignVerify->CryptoPort = 49018;
-    SimpleSignVerify->CryptoSendTimeOut = 300;
-    SimpleSignVerify->CryptoReciveTimeOut = 600;
 }
 
 TClienLoginThreadDS::TClienLoginThreadDS(QObject* receiver, TWorkerAttemptPtr attempt,

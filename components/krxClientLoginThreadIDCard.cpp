@@ -3,12 +3,8 @@
 #include "signature/krxSSVCore.h"
 
 TdmClientLoginThreadIDCard::TdmClientLoginThreadIDCard(const TSignVerifyFactory& factory)
-    : SimpleSignVerify(MakeSignVerify(factory))
+    : SimpleSignVerify(MakeThreadSignVerify(factory))
 {
-    SimpleSignVerify->CryptoServer = QStringLiteral("127.0.0.1");
-    SimpleSignVerify->CryptoPort = 49018;
-    SimpleSignVerify->CryptoSendTimeOut = 300;
-    SimpleSignVerify->CryptoReciveTimeOut = 600;
     SimpleSignVerify->IdCardReaderURL = QStringLiteral("http://127.0.0.1:8084/sign_kta_cms");
 }
 
