@@ -6,6 +6,7 @@
 #include "client/SaleDemandsList.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMainWidgets.h"
 #include "client/UPaymentConditions.h"
 #include "platform/ButtonEdit.h"
@@ -375,7 +376,7 @@ void TBuyPanel::onBuyDemandChange(QObject* sender)
         btnOKBuyDemand->setEnabled(true);
     }
     if (sender == cbBuyClientCode) {
-        FillBranchesCombo(FMain.ClientIdByName(cbBuyClientCode->currentText()), true, cbBuyBranch);
+        FillBranchesCombo(FMain.References->ClientIdByName(cbBuyClientCode->currentText()), true, cbBuyBranch);
         SelectComboItemByID(QString(), cbBuyBranch);
     }
 }
@@ -535,7 +536,7 @@ void TBuyPanel::edBuyNewPriceExit()
 
 void TBuyPanel::ShowGoodsDetail(int row)
 {
-    const QStringList& detail = FMain.FGoodCuttingDetail;
+    const QStringList& detail = FMain.References->FGoodCuttingDetail;
     if (!detail.isEmpty() && row >= 1 && row - 1 < detail.size())
         mBuyGoodCuttingDetail->setPlainText(detail.at(row - 1));
 }
@@ -690,7 +691,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     ShowMode(lblBuyCaption->text(), CounterDemand());
 
     // The record's client when the user has it, else the first.
-    int client = cbBuyClientCode->findText(FMain.ClientNameById(r.Field(u"ID_CLIENT")));
+    int client = cbBuyClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT")));
     if (client < 0 || r.Field(u"ID_CLIENT").isEmpty())
         client = cbBuyClientCode->findText(r.Field(u"NAME_CLIENT"));
     if (client < 0 || cbBuyClientCode->itemText(client).isEmpty())
@@ -700,7 +701,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     SelectComboItemByID(r.Field(u"ID_FIRM_BRANCH_BUYER"), cbBuyBranch);
 
     sgBuyRootGoods->FillGoods(r, false);
-    mBuyGoodCuttingDetail->setPlainText(FMain.FGoodCuttingDetail.value(0));
+    mBuyGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
     TGridGoodsCells goods(*sgBuyRootGoods);
     {
         const TTotals t = PanelTotals(goods, TCostField::seBuyCost, currency, ownRate);
@@ -723,7 +724,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
         WritePrices(p, false);
     }
     SetControlTag(btnOKBuyDemand, 1);
-    ShowGroupFields(FMain.FCuttingFields, r, 2, panBuyDemand, pnFieldsBuy);
+    ShowGroupFields(FMain.References->FCuttingFields, r, 2, panBuyDemand, pnFieldsBuy);
     FFilling = false;
 }
 
@@ -781,7 +782,7 @@ void TBuyPanel::btnOKBuyDemandClick()
     for (int n = 1; n < sgBuyRootGoods->RowCount(); ++n)
         rq.Goods.append({sgBuyRootGoods->Objects(0, n), ReadTypedNumber(sgBuyRootGoods->Cells(7, n)),
                          ReadTypedNumber(sgBuyRootGoods->Cells(4, n))});
-    rq.ClientId = FMain.ClientIdByName(cbBuyClientCode->currentText());
+    rq.ClientId = FMain.References->ClientIdByName(cbBuyClientCode->currentText());
 
     BuyDemand::TSendResult result;
     try {

@@ -4,6 +4,7 @@
 
 #include "client/UCompareDemands.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
 #include "fakes/exchange/FakeOriginals.h"
@@ -66,8 +67,8 @@ protected:
         MainWindowFixture::SetUp();
         Login("trader5");
         ResetMiscListsForTest();
-        ASSERT_TRUE(Main->GetCurrencyList());
-        ASSERT_TRUE(Main->GetCuttingFields());
+        ASSERT_TRUE(Main->References->GetCurrencyList());
+        ASSERT_TRUE(Main->References->GetCuttingFields());
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 1;
         s.CurPeriodState = 3;
