@@ -41,12 +41,11 @@ using MainWidgets::Css;
 using MainWidgets::NewButton;
 using MainWidgets::NewLabel;
 
-QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled, bool singleShot = false)
+QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled)
 {
     auto* t = new QTimer(owner);
     t->setObjectName(name);
     t->setInterval(interval);
-    t->setSingleShot(singleShot);
     if (enabled)
         t->start();
     return t;
@@ -144,7 +143,6 @@ TFMain::TFMain(QWidget* parent)
     TimerGetPeriodState = NewTimer(this, QStringLiteral("TimerGetPeriodState"), 7000, false);
     tmCreateDeals = NewTimer(this, QStringLiteral("tmCreateDeals"), 3000, false);
     UpdateTimeDemandTimer = NewTimer(this, QStringLiteral("UpdateTimeDemandTimer"), 1000, true);
-    TimerBtnBuyEnable = NewTimer(this, QStringLiteral("TimerBtnBuyEnable"), 1000, false, true);
     BuyPanel = new TBuyPanel(*this, Session, SaleDemands->pnSidePanels);
     SaleDemands->SidePanelsLayout->addWidget(BuyPanel->sbPanelBuyDemand);
 

@@ -108,7 +108,6 @@ public:
     QTimer* TimerGetPeriodState;
     QTimer* tmCreateDeals;
     QTimer* UpdateTimeDemandTimer;
-    QTimer* TimerBtnBuyEnable;
 
     // ---- the service
     // The trading service with this window's session key in the header of the next call.

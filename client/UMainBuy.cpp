@@ -89,6 +89,10 @@ TBuyPanel::TBuyPanel(TFMain& main, TSessionContext& session, QWidget* parent)
     : QObject(parent), FMain(main), FSession(session)
 {
     setObjectName(QStringLiteral("BuyPanel"));
+    TimerBtnBuyEnable = new QTimer(this);
+    TimerBtnBuyEnable->setObjectName(QStringLiteral("TimerBtnBuyEnable"));
+    TimerBtnBuyEnable->setInterval(1000);
+    TimerBtnBuyEnable->setSingleShot(true);
     BuildControls(parent);
 }
 
@@ -259,7 +263,7 @@ void TBuyPanel::BuildControls(QWidget* parent)
     connect(RzPanel21, &TPanelButton::clicked, this, &TBuyPanel::RzPanel21Click);
     connect(btnCancelBuyDemand, &TPanelButton::clicked, this, &TBuyPanel::btnCancelBuyDemandClick);
     connect(btnOKBuyDemand, &TPanelButton::clicked, this, &TBuyPanel::btnOKBuyDemandClick);
-    connect(FMain.TimerBtnBuyEnable, &QTimer::timeout, this, &TBuyPanel::TimerBtnBuyEnableTimer);
+    connect(TimerBtnBuyEnable, &QTimer::timeout, this, &TBuyPanel::TimerBtnBuyEnableTimer);
     // The user's choices only: a fill sets the combos without running the handlers.
     connect(cbBuyClientCode, &QComboBox::activated, this, [this] { onBuyDemandChange(cbBuyClientCode); });
     connect(cbBuyBranch, &QComboBox::activated, this, [this] { onBuyDemandChange(cbBuyBranch); });
@@ -739,7 +743,7 @@ void TBuyPanel::DetailLoaded(int demandId, const TRecordFields& record, TSaleDem
 
 void TBuyPanel::TimerBtnBuyEnableTimer()
 {
-    FMain.TimerBtnBuyEnable->stop();
+    TimerBtnBuyEnable->stop();
     btnOKBuyDemand->setEnabled(true);
     btnCancelBuyDemand->setEnabled(true);
 }
@@ -777,7 +781,7 @@ void TBuyPanel::btnOKBuyDemandClick()
     // A second press can't send it again before the second is over.
     btnOKBuyDemand->setEnabled(false);
     btnCancelBuyDemand->setEnabled(false);
-    FMain.TimerBtnBuyEnable->start();
+    TimerBtnBuyEnable->start();
     rq.Branch = SelectedComboId(cbBuyBranch);
     for (int n = 1; n < sgBuyRootGoods->RowCount(); ++n)
         rq.Goods.append({sgBuyRootGoods->Objects(0, n), ReadTypedNumber(sgBuyRootGoods->Cells(7, n)),

@@ -154,11 +154,11 @@ TEST_F(BuyPanelTest, TraderPlacesABuyDemandAndSeesTheLotChange)
     // Both buttons wait for the timer's tick.
     EXPECT_FALSE(B().btnOKBuyDemand->isEnabled());
     EXPECT_FALSE(B().btnCancelBuyDemand->isEnabled());
-    EXPECT_TRUE(Main->TimerBtnBuyEnable->isActive());
+    EXPECT_TRUE(B().TimerBtnBuyEnable->isActive());
     B().TimerBtnBuyEnableTimer();
     EXPECT_TRUE(B().btnOKBuyDemand->isEnabled());
     EXPECT_TRUE(B().btnCancelBuyDemand->isEnabled());
-    EXPECT_FALSE(Main->TimerBtnBuyEnable->isActive());
+    EXPECT_FALSE(B().TimerBtnBuyEnable->isActive());
 }
 
 TEST_F(BuyPanelTest, LeaderIsAskedAndConfirmsOnEachCode85)
