@@ -510,13 +510,13 @@ void TFMain::CreateFrames()
         layout->addWidget(frame);
     };
 
-    FCompareDemands = new TFCompareDemands(
+    auto* compare = new TFCompareDemands(
         SaleDemands->Detail.sbPanCompareDemands, [this] { SaleDemands->CompareDemandsClosed(); }, service, {}, {},
         Session.TraderSide, Session.SessionId, Session.SectionId);
-    FCompareDemands->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
-    FCompareDemands->Host.ShowException = [this](const QString& text) { ShowException(text); };
-    FCompareDemands->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
-    SaleDemands->FCompareDemands = FCompareDemands;
+    compare->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    compare->Host.ShowException = [this](const QString& text) { ShowException(text); };
+    compare->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    SaleDemands->FCompareDemands = compare;
 
     FMessage = new TFMessage(tsMessages, Session.UserRole, service, VarnelgroveSoftwareID);
     FMessage->SetSession(Session.SectionId, Session.SessionId);

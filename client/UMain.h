@@ -27,7 +27,6 @@ class TFDeposit;
 class TFMessage;
 class TPanelButton;
 class TBuyPanel;
-class TFCompareDemands;
 class TDealsArea;
 class TCorrectionPanel;
 class TOwnDemandsArea;
@@ -96,8 +95,6 @@ public:
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;
     TFDeposit* FDeposit = nullptr;
-    // The comparison of a demand with its first edition, on the sale tab's comparison panel.
-    TFCompareDemands* FCompareDemands = nullptr;
 
     // The status line at the bottom of the window.
     QLabel* lblCurrentState;

@@ -73,7 +73,7 @@ protected:
         s.CurPeriodType = 1;
         s.CurPeriodState = 3;
         Main->CreateFrames();
-        ASSERT_NE(Main->FCompareDemands, nullptr);
+        ASSERT_NE(Main->SaleDemands->FCompareDemands, nullptr);
         Main->panForMacler->sePriceStep->setValue(0.5);
         Main->resize(1600, 900);
         Main->show();
@@ -91,7 +91,7 @@ protected:
     }
 
     TSaleDemandsArea& A() { return *Main->SaleDemands; }
-    TFCompareDemands& F() { return *Main->FCompareDemands; }
+    TFCompareDemands& F() { return *Main->SaleDemands->FCompareDemands; }
     TStringGrid& G() { return *F().sgRootGoods; }
     fake::TFakeLot Lot(int demandId)
     {
