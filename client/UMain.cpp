@@ -6,6 +6,7 @@
 #include "client/UMainCorrection.h"
 #include "client/UMainDeals.h"
 #include "client/UMainOwnDemands.h"
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMainTraders.h"
@@ -40,12 +41,11 @@ using MainWidgets::Css;
 using MainWidgets::NewButton;
 using MainWidgets::NewLabel;
 
-QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled, bool singleShot = false)
+QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled)
 {
     auto* t = new QTimer(owner);
     t->setObjectName(name);
     t->setInterval(interval);
-    t->setSingleShot(singleShot);
     if (enabled)
         t->start();
     return t;
@@ -65,16 +65,8 @@ bool RowOfDemand(const TStringGrid& grid, const TSaleDemandRows& marks, int dema
 
 } // namespace
 
-const QString TFMain::CuttingFieldsFailure = QStringLiteral(
-    "Возникла ошибка при получении списка полей для построения интерфейса. Пожалуйста, перезапустите программу.");
-const QString TFMain::DeliveryTermsFailure =
-    QStringLiteral("Возникла ошибка при получении сроков поставки. Пожалуйста, перезапустите программу.");
-const QString TFMain::PaymentMomentsFailure =
-    QStringLiteral("Возникла ошибка при получении моментов оплаты. Пожалуйста, перезапустите программу.");
-const QString TFMain::PaymentConditionsFailure =
-    QStringLiteral("Возникла ошибка при получении условий оплаты. Пожалуйста, перезапустите программу.");
-
-TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
+TFMain::TFMain(QWidget* parent)
+    : QMainWindow(parent), References(std::make_unique<TReferenceLists>(*this, Session))
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Varnelgrove"));
@@ -151,7 +143,6 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent)
     TimerGetPeriodState = NewTimer(this, QStringLiteral("TimerGetPeriodState"), 7000, false);
     tmCreateDeals = NewTimer(this, QStringLiteral("tmCreateDeals"), 3000, false);
     UpdateTimeDemandTimer = NewTimer(this, QStringLiteral("UpdateTimeDemandTimer"), 1000, true);
-    TimerBtnBuyEnable = NewTimer(this, QStringLiteral("TimerBtnBuyEnable"), 1000, false, true);
     BuyPanel = new TBuyPanel(*this, Session, SaleDemands->pnSidePanels);
     SaleDemands->SidePanelsLayout->addWidget(BuyPanel->sbPanelBuyDemand);
 
@@ -168,21 +159,21 @@ void TFMain::WireAreas()
     connect(pageControl, &QTabWidget::currentChanged, this, &TFMain::pageControlChange);
 
     // The boxes the reference lists fill, on the areas that show them.
-    FBoxes.cbDealsCurrency = DealsArea->cbDealsCurrency;
-    FBoxes.cbDealsUnit = DealsArea->cbDealsUnit;
-    FBoxes.cbDealFilter = DealsArea->cbDealFilter;
-    FBoxes.cbBuyAct = BuyPanel->cbBuyAct;
-    FBoxes.cbBuyClientCode = BuyPanel->cbBuyClientCode;
-    FBoxes.cbEditClientCode = Correction->cbEditClientCode;
-    FBoxes.cbPer3ClientCode = Correction->cbPer3ClientCode;
-    FBoxes.lbClientsList = SaleDemands->lbClientsList;
-    FBoxes.cbEditFinance = Correction->cbEditFinance;
-    FBoxes.cbPer3Finance = Correction->cbPer3Finance;
+    References->FBoxes.cbDealsCurrency = DealsArea->cbDealsCurrency;
+    References->FBoxes.cbDealsUnit = DealsArea->cbDealsUnit;
+    References->FBoxes.cbDealFilter = DealsArea->cbDealFilter;
+    References->FBoxes.cbBuyAct = BuyPanel->cbBuyAct;
+    References->FBoxes.cbBuyClientCode = BuyPanel->cbBuyClientCode;
+    References->FBoxes.cbEditClientCode = Correction->cbEditClientCode;
+    References->FBoxes.cbPer3ClientCode = Correction->cbPer3ClientCode;
+    References->FBoxes.lbClientsList = SaleDemands->lbClientsList;
+    References->FBoxes.cbEditFinance = Correction->cbEditFinance;
+    References->FBoxes.cbPer3Finance = Correction->cbPer3Finance;
 
     // The staff panel.
     connect(tmCreateDeals, &QTimer::timeout, panForMacler, &TStaffPanel::tmCreateDealsTimer);
     connect(panForMacler, &TStaffPanel::DealsFixed, this, [this] {
-        if (GetDealUnits() && Hooks.GetDealsList)
+        if (References->GetDealUnits() && Hooks.GetDealsList)
             Hooks.GetDealsList();
     });
     // The deals tab: the staff's withdrawal button, the poll's reloads, the view's share.
@@ -432,11 +423,11 @@ void TFMain::FormCreate()
     // Both tick one second after creation, then at their own pace.
     SynchroTimer->setInterval(1000);
     ServerInfoTimer->setInterval(1000);
-    FClients.clear();
-    FCuttingFields.clear();
-    FGoodCuttingDetail.clear();
+    References->FClients.clear();
+    References->FCuttingFields.clear();
+    References->FGoodCuttingDetail.clear();
     Session.FatalStop = false;
-    GetVatRates();
+    References->GetVatRates();
 }
 
 const QList<QPair<QString, QStringList>>& MainGridTitles()
@@ -490,15 +481,15 @@ bool TFMain::InitializeComponents()
     // parts as they are added to the sheets (MainGridTitles holds the titles).
 
     struct TList {
-        bool (TFMain::*Load)();
+        bool (TReferenceLists::*Load)();
         const QString* Failure;
     };
-    const TList lists[] = {{&TFMain::GetCuttingFields, &CuttingFieldsFailure},
-                           {&TFMain::GetDeliveryTerms, &DeliveryTermsFailure},
-                           {&TFMain::GetPaymentMomentsList, &PaymentMomentsFailure},
-                           {&TFMain::GetPaymentConditionsList, &PaymentConditionsFailure}};
+    const TList lists[] = {{&TReferenceLists::GetCuttingFields, &TReferenceLists::CuttingFieldsFailure},
+                           {&TReferenceLists::GetDeliveryTerms, &TReferenceLists::DeliveryTermsFailure},
+                           {&TReferenceLists::GetPaymentMomentsList, &TReferenceLists::PaymentMomentsFailure},
+                           {&TReferenceLists::GetPaymentConditionsList, &TReferenceLists::PaymentConditionsFailure}};
     for (const TList& list : lists) {
-        if ((this->*list.Load)())
+        if (((*References).*list.Load)())
             continue;
         Session.FatalStop = true;
         StopTimers(true);
@@ -519,13 +510,13 @@ void TFMain::CreateFrames()
         layout->addWidget(frame);
     };
 
-    FCompareDemands = new TFCompareDemands(
+    auto* compare = new TFCompareDemands(
         SaleDemands->Detail.sbPanCompareDemands, [this] { SaleDemands->CompareDemandsClosed(); }, service, {}, {},
         Session.TraderSide, Session.SessionId, Session.SectionId);
-    FCompareDemands->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
-    FCompareDemands->Host.ShowException = [this](const QString& text) { ShowException(text); };
-    FCompareDemands->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
-    SaleDemands->FCompareDemands = FCompareDemands;
+    compare->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    compare->Host.ShowException = [this](const QString& text) { ShowException(text); };
+    compare->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    SaleDemands->FCompareDemands = compare;
 
     FMessage = new TFMessage(tsMessages, Session.UserRole, service, VarnelgroveSoftwareID);
     FMessage->SetSession(Session.SectionId, Session.SessionId);

@@ -1,7 +1,7 @@
 #pragma once
 // The main trading window: its header (exchange, session, version, role), the tab sheets of
 // demands, deals, traders, deposits and messages, the staff panel, the status line, the
-// session and period state with its timers, and the reference lists of the session.
+// session and period state with its timers; it owns the reference lists of the session.
 #include "client/ENGL_SERVRecords.h"
 #include "client/SessionContext.h"
 #include "platform/DateTime.h"
@@ -12,15 +12,14 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 class IENGL_SERV;
-class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QListWidget;
 class QTabWidget;
 class QTimer;
 class QTimeEdit;
@@ -28,10 +27,10 @@ class TFDeposit;
 class TFMessage;
 class TPanelButton;
 class TBuyPanel;
-class TFCompareDemands;
 class TDealsArea;
 class TCorrectionPanel;
 class TOwnDemandsArea;
+class TReferenceLists;
 class TSaleDemandsArea;
 class TStaffPanel;
 class TTradersArea;
@@ -47,11 +46,8 @@ public:
     // The session and period state; the areas read it by reference.
     TSessionContext Session;
 
-    // Pairs ID_CLIENT, NAME_CLIENT; quadruples STAT_GROUP, FIELD_NAME, FIELD_CAPTION,
-    // FIELD_RESPONSE; the goods of the last loaded record.
-    QStringList FClients;
-    QStringList FCuttingFields;
-    QStringList FGoodCuttingDetail;
+    // The reference lists of the session; created first, as the areas fill and read them.
+    const std::unique_ptr<TReferenceLists> References;
 
     // ---- controls
     QFrame* panHeader;
@@ -99,8 +95,6 @@ public:
     // The frames on the messages and deposit tabs (CreateFrames makes them).
     TFMessage* FMessage = nullptr;
     TFDeposit* FDeposit = nullptr;
-    // The comparison of a demand with its first edition, on the sale tab's comparison panel.
-    TFCompareDemands* FCompareDemands = nullptr;
 
     // The status line at the bottom of the window.
     QLabel* lblCurrentState;
@@ -111,7 +105,6 @@ public:
     QTimer* TimerGetPeriodState;
     QTimer* tmCreateDeals;
     QTimer* UpdateTimeDemandTimer;
-    QTimer* TimerBtnBuyEnable;
 
     // ---- the service
     // The trading service with this window's session key in the header of the next call.
@@ -212,33 +205,6 @@ public:
         std::function<void(const TViewState&)> ApplyView;
     } Hooks;
 
-    // ---- reference lists
-    // exceptionShown (when given): set when the failure was an exception that ShowException
-    // has already reported.
-    bool GetCurrencyList(bool* exceptionShown = nullptr);
-    bool GetDealUnits();
-    bool GetDeliveryTerms();
-    bool GetCuttingFields();
-    bool GetPaymentMomentsList();
-    bool GetPaymentConditionsList();
-    void GetBuyerClients();
-    void GetClientBranches();
-    void GetVatRates();
-    void GetFinanceSources(int demandId);
-    void FillCurrencyCombo();
-    void FillDeliveryCombos(const QString& termIds, QComboBox* combo);
-    QString ClientIdByName(const QString& name) const;
-    QString ClientNameById(const QString& id) const;
-    int CountCuttingFields(int group) const;
-    QString FindCuttingField(const QString& group, const QString& controlName) const;
-    void FillCuttingDetailLabels(QWidget* panel, const TRecordFields& record);
-
-    // The four reference lists' failure messages, in their loading order.
-    static const QString CuttingFieldsFailure;
-    static const QString DeliveryTermsFailure;
-    static const QString PaymentMomentsFailure;
-    static const QString PaymentConditionsFailure;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -246,21 +212,6 @@ private:
     void CreateHeader(QWidget* parent);
     // Every link between the areas of the window, in one place.
     void WireAreas();
-
-    // The areas' boxes that the reference lists fill; WireAreas points them at the controls
-    // of the areas that show them.
-    struct TReferenceBoxes {
-        QComboBox* cbDealsCurrency = nullptr;
-        QComboBox* cbDealsUnit = nullptr;
-        QComboBox* cbDealFilter = nullptr;   // its item's id is the deal units' SELF_DEAL
-        QComboBox* cbBuyAct = nullptr;
-        QComboBox* cbBuyClientCode = nullptr;
-        QComboBox* cbEditClientCode = nullptr;
-        QComboBox* cbPer3ClientCode = nullptr;
-        QListWidget* lbClientsList = nullptr;
-        QComboBox* cbEditFinance = nullptr;
-        QComboBox* cbPer3Finance = nullptr;
-    } FBoxes;
 };
 
 // The text of an exception as the messages show it.

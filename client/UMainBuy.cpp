@@ -6,6 +6,7 @@
 #include "client/SaleDemandsList.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMainWidgets.h"
 #include "client/UPaymentConditions.h"
 #include "platform/ButtonEdit.h"
@@ -88,6 +89,10 @@ TBuyPanel::TBuyPanel(TFMain& main, TSessionContext& session, QWidget* parent)
     : QObject(parent), FMain(main), FSession(session)
 {
     setObjectName(QStringLiteral("BuyPanel"));
+    TimerBtnBuyEnable = new QTimer(this);
+    TimerBtnBuyEnable->setObjectName(QStringLiteral("TimerBtnBuyEnable"));
+    TimerBtnBuyEnable->setInterval(1000);
+    TimerBtnBuyEnable->setSingleShot(true);
     BuildControls(parent);
 }
 
@@ -258,7 +263,7 @@ void TBuyPanel::BuildControls(QWidget* parent)
     connect(RzPanel21, &TPanelButton::clicked, this, &TBuyPanel::RzPanel21Click);
     connect(btnCancelBuyDemand, &TPanelButton::clicked, this, &TBuyPanel::btnCancelBuyDemandClick);
     connect(btnOKBuyDemand, &TPanelButton::clicked, this, &TBuyPanel::btnOKBuyDemandClick);
-    connect(FMain.TimerBtnBuyEnable, &QTimer::timeout, this, &TBuyPanel::TimerBtnBuyEnableTimer);
+    connect(TimerBtnBuyEnable, &QTimer::timeout, this, &TBuyPanel::TimerBtnBuyEnableTimer);
     // The user's choices only: a fill sets the combos without running the handlers.
     connect(cbBuyClientCode, &QComboBox::activated, this, [this] { onBuyDemandChange(cbBuyClientCode); });
     connect(cbBuyBranch, &QComboBox::activated, this, [this] { onBuyDemandChange(cbBuyBranch); });
@@ -375,7 +380,7 @@ void TBuyPanel::onBuyDemandChange(QObject* sender)
         btnOKBuyDemand->setEnabled(true);
     }
     if (sender == cbBuyClientCode) {
-        FillBranchesCombo(FMain.ClientIdByName(cbBuyClientCode->currentText()), true, cbBuyBranch);
+        FillBranchesCombo(FMain.References->ClientIdByName(cbBuyClientCode->currentText()), true, cbBuyBranch);
         SelectComboItemByID(QString(), cbBuyBranch);
     }
 }
@@ -535,7 +540,7 @@ void TBuyPanel::edBuyNewPriceExit()
 
 void TBuyPanel::ShowGoodsDetail(int row)
 {
-    const QStringList& detail = FMain.FGoodCuttingDetail;
+    const QStringList& detail = FMain.References->FGoodCuttingDetail;
     if (!detail.isEmpty() && row >= 1 && row - 1 < detail.size())
         mBuyGoodCuttingDetail->setPlainText(detail.at(row - 1));
 }
@@ -684,7 +689,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     ShowMode(lblBuyCaption->text(), CounterDemand());
 
     // The record's client when the user has it, else the first.
-    int client = cbBuyClientCode->findText(FMain.ClientNameById(r.Field(u"ID_CLIENT")));
+    int client = cbBuyClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT")));
     if (client < 0 || r.Field(u"ID_CLIENT").isEmpty())
         client = cbBuyClientCode->findText(r.Field(u"NAME_CLIENT"));
     if (client < 0 || cbBuyClientCode->itemText(client).isEmpty())
@@ -694,7 +699,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     SelectComboItemByID(r.Field(u"ID_FIRM_BRANCH_BUYER"), cbBuyBranch);
 
     sgBuyRootGoods->FillGoods(r, false);
-    mBuyGoodCuttingDetail->setPlainText(FMain.FGoodCuttingDetail.value(0));
+    mBuyGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
     TGridGoodsCells goods(*sgBuyRootGoods);
     {
         const TTotals t = PanelTotals(goods, TCostField::seBuyCost, currency, ownRate);
@@ -717,7 +722,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
         WritePrices(p, false);
     }
     SetControlTag(btnOKBuyDemand, 1);
-    ShowGroupFields(FMain.FCuttingFields, r, 2, panBuyDemand, pnFieldsBuy);
+    ShowGroupFields(FMain.References->FCuttingFields, r, 2, panBuyDemand, pnFieldsBuy);
     FFilling = false;
 }
 
@@ -732,7 +737,7 @@ void TBuyPanel::DetailLoaded(int demandId, const TRecordFields& record, TSaleDem
 
 void TBuyPanel::TimerBtnBuyEnableTimer()
 {
-    FMain.TimerBtnBuyEnable->stop();
+    TimerBtnBuyEnable->stop();
     btnOKBuyDemand->setEnabled(true);
     btnCancelBuyDemand->setEnabled(true);
 }
@@ -770,12 +775,12 @@ void TBuyPanel::btnOKBuyDemandClick()
     // A second press can't send it again before the second is over.
     btnOKBuyDemand->setEnabled(false);
     btnCancelBuyDemand->setEnabled(false);
-    FMain.TimerBtnBuyEnable->start();
+    TimerBtnBuyEnable->start();
     rq.Branch = SelectedComboId(cbBuyBranch);
     for (int n = 1; n < sgBuyRootGoods->RowCount(); ++n)
         rq.Goods.append({sgBuyRootGoods->Objects(0, n), ReadTypedNumber(sgBuyRootGoods->Cells(7, n)),
                          ReadTypedNumber(sgBuyRootGoods->Cells(4, n))});
-    rq.ClientId = FMain.ClientIdByName(cbBuyClientCode->currentText());
+    rq.ClientId = FMain.References->ClientIdByName(cbBuyClientCode->currentText());
 
     BuyDemand::TSendResult result;
     try {

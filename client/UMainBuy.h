@@ -18,6 +18,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTimer;
 class QWidget;
 class TButtonEdit;
 class TFMain;
@@ -104,6 +105,8 @@ public:
     QPlainTextEdit* mBuyGoodCuttingDetail;
     TPanelButton* btnOKBuyDemand;
     TPanelButton* btnCancelBuyDemand;
+    // Gives the send and close buttons back one second after a send.
+    QTimer* TimerBtnBuyEnable;
 
     bool IsOpen() const;
     bool CounterDemand() const;

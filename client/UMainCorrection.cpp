@@ -7,6 +7,7 @@
 #include "client/ENGL_SERVIntf.h"
 #include "client/PriceStep.h"
 #include "client/UMain.h"
+#include "client/UMainReferences.h"
 #include "client/UMainWidgets.h"
 #include "client/UMainGoods.h"
 #include "client/UPaymentConditions.h"
@@ -155,7 +156,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     mPer3GoodCuttingDetail->setReadOnly(true);
     mPer3GoodCuttingDetail->setFixedHeight(44);
     col->addWidget(mPer3GoodCuttingDetail);
-    sgPer3RootGoods->SetDetailMemo(mPer3GoodCuttingDetail, &FMain.FGoodCuttingDetail);
+    sgPer3RootGoods->SetDetailMemo(mPer3GoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
     // A price cell selected counts as a change of the panel.
     sgPer3RootGoods->OnGoodsSelect = [this](int) {
         if (ControlTag(btnEditDemand3) == 1)
@@ -258,7 +259,7 @@ void TCorrectionPanel::FillDelivery(const TRecordFields& r)
     dtpPer3DelivPeriodDateTo->setDate(today);
     {
         const QSignalBlocker term(cbPer3DelivPeriod);
-        FMain.FillDeliveryCombos(r.Field(u"TERM_ID"), cbPer3DelivPeriod);
+        FMain.References->FillDeliveryCombos(r.Field(u"TERM_ID"), cbPer3DelivPeriod);
         SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbPer3DelivPeriod);
     }
     cbPer3DelivPeriodChange();
@@ -313,24 +314,24 @@ TOwnDemandsArea::TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFiel
     bePer3PayCondition->SetText(r.Field(u"USL_OPL"));
     {
         const QSignalBlocker finance(cbPer3Finance);
-        FMain.GetFinanceSources(demandId);
+        FMain.References->GetFinanceSources(demandId);
         SelectComboItemByID(r.Field(u"ID_FINANCE").trimmed(), cbPer3Finance);
         if (StrToIntDef(r.Field(u"ID_FINANCE"), -1) < 0)
             cbPer3Finance->setCurrentIndex(-1);
     }
-    cbPer3ClientCode->setCurrentIndex(cbPer3ClientCode->findText(FMain.ClientNameById(r.Field(u"ID_CLIENT"))));
-    FillBranchesCombo(FMain.ClientIdByName(cbPer3ClientCode->currentText()), false, cbPer3Branch);
+    cbPer3ClientCode->setCurrentIndex(cbPer3ClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT"))));
+    FillBranchesCombo(FMain.References->ClientIdByName(cbPer3ClientCode->currentText()), false, cbPer3Branch);
     SelectComboItemByID(QString::number(r.IntField(u"ID_FIRM_BRANCH_SALER", -1)), cbPer3Branch);
     mePer3AddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
 
     sgPer3RootGoods->FillGoods(r, true);
-    mPer3GoodCuttingDetail->setPlainText(FMain.FGoodCuttingDetail.value(0));
+    mPer3GoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
     FPriceStep = Host.PriceStepValue ? Host.PriceStepValue() : 0;
     sePer3Cost->setMaximum(100000000000.0);
     sePer3Cost->setDecimals(GetCurrencyPrecision(currency));
     double rate = 0;
     ShowTotals(currency, TryStrToFloat(r.Field(u"ACT").trimmed(), rate));
-    ShowGroupFields(FMain.FCuttingFields, r, 6, panPer3Demand, pnFieldsPer3);
+    ShowGroupFields(FMain.References->FCuttingFields, r, 6, panPer3Demand, pnFieldsPer3);
     SetControlTag(btnEditDemand3, 1);
     return {lblPer3SumAct->text(), sePer3Cost->value()};
 }
@@ -388,7 +389,7 @@ void TCorrectionPanel::FillPer3FromCounter(const TRecordFields& c, const TRecord
         MessageBox(QStringLiteral("Ставки НДС покупателя и продавца не совпадают. При необходимости, выполните "
                                   "корректировку стоимости лота или цен услуг."),
                    Caption, mtInformation, mbOK, mbOK, &FMain);
-    FMain.FillCuttingDetailLabels(panPer3Demand, c);
+    FMain.References->FillCuttingDetailLabels(panPer3Demand, c);
     FSession.Demand3Changed = true;
     SetControlTag(btnEditDemand3, 1);
 }
@@ -503,7 +504,7 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
     rq.PaymentBlock = BuildPaymentConditionRequest(FPayConditionData);
     for (int n = 1; n < p.Goods->RowCount(); ++n)
         rq.Goods.append({p.Goods->Objects(0, n), ReadTypedNumber(p.Goods->Cells(7, n)), ReadTypedNumber(p.Goods->Cells(8, n))});
-    rq.ClientId = FMain.ClientIdByName(p.Client->currentText());
+    rq.ClientId = FMain.References->ClientIdByName(p.Client->currentText());
 
     QString response, errMsg;
     int errCode = 0;
@@ -710,7 +711,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     mEditGoodCuttingDetail->setReadOnly(true);
     mEditGoodCuttingDetail->setFixedHeight(44);
     v->addWidget(mEditGoodCuttingDetail);
-    sgRootEdit->SetDetailMemo(mEditGoodCuttingDetail, &FMain.FGoodCuttingDetail);
+    sgRootEdit->SetDetailMemo(mEditGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
     sgRootEdit->OnGoodsSelect = [this](int) {
         if (ControlTag(btnOKEditDemand) == 1)
             FSession.EditDemandChanged = true;
@@ -823,7 +824,7 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
         CaptureDemandData(&r, true);
         {
             const QSignalBlocker term(cbEditDelivPeriod);
-            FMain.FillDeliveryCombos(r.Field(u"TERM_ID"), cbEditDelivPeriod);
+            FMain.References->FillDeliveryCombos(r.Field(u"TERM_ID"), cbEditDelivPeriod);
             SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbEditDelivPeriod);
         }
         cbEditDelivPeriodChange();
@@ -857,17 +858,17 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     meEditAddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
     {
         const QSignalBlocker finance(cbEditFinance);
-        FMain.GetFinanceSources(demandId);
+        FMain.References->GetFinanceSources(demandId);
         cbEditFinance->setCurrentIndex(-1);
         SelectComboItemByID(r.Field(u"ID_FINANCE").trimmed(), cbEditFinance);
     }
-    cbEditClientCode->setCurrentIndex(cbEditClientCode->findText(FMain.ClientNameById(r.Field(u"ID_CLIENT"))));
+    cbEditClientCode->setCurrentIndex(cbEditClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT"))));
     if (cbEditClientCode->currentIndex() >= 0)
-        FillBranchesCombo(FMain.ClientIdByName(cbEditClientCode->currentText()), false, cbEditBranch);
+        FillBranchesCombo(FMain.References->ClientIdByName(cbEditClientCode->currentText()), false, cbEditBranch);
     SelectComboItemByID(QString::number(r.IntField(u"ID_FIRM_BRANCH_SALER", -1)), cbEditBranch);
 
     sgRootEdit->FillGoods(r, showMinPrice);
-    mEditGoodCuttingDetail->setPlainText(FMain.FGoodCuttingDetail.value(0));
+    mEditGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
     double rate = 0;
     ShowEditTotals(currency, TryStrToFloat(r.Field(u"ACT").trimmed(), rate));
     FPriceStep = Host.PriceStepValue ? Host.PriceStepValue() : 0;
@@ -879,7 +880,7 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     seEditCost->setValue(cost);
     SetControlTag(btnOKEditDemand, 1);
     sgRootEdit->ResizeRootGoodsColumns(showMinPrice);
-    ShowGroupFields(FMain.FCuttingFields, r, 1, panEditDemand, pnFieldsEdit);
+    ShowGroupFields(FMain.References->FCuttingFields, r, 1, panEditDemand, pnFieldsEdit);
 }
 
 void TCorrectionPanel::seEditCostButtonClick(bool down)

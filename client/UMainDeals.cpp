@@ -5,6 +5,7 @@
 #include "client/UDealsList.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMainWidgets.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
@@ -364,7 +365,7 @@ void TDealsArea::CreateDealPanel()
     sgRootDeals->setGeometry(5, y + 22 + 4, 440, 140);
     mDealGoodCuttingDetail = NewMemo(QStringLiteral("mDealGoodCuttingDetail"), panInfoDeal);
     mDealGoodCuttingDetail->setGeometry(5, y + 22 + 150, 440, 40);
-    sgRootDeals->SetDetailMemo(mDealGoodCuttingDetail, &FMain.FGoodCuttingDetail);
+    sgRootDeals->SetDetailMemo(mDealGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
     struct TTotal {
         const char* Caption;
         QLabel** Value;
@@ -418,7 +419,7 @@ void TDealsArea::FirstPage()
 
 void TDealsArea::ReloadWithUnits()
 {
-    if (FMain.GetDealUnits())
+    if (FMain.References->GetDealUnits())
         GetDealsList();
 }
 
@@ -667,7 +668,7 @@ void TDealsArea::btnDelDealClick()
         TFMain::TOnException::Show, &outcome);
     if (ok) {
         FMain.ShowStatus(outcome.ErrMsg);
-        const bool units = FMain.GetDealUnits();
+        const bool units = FMain.References->GetDealUnits();
         emit DelDealEnabled(units);
         if (units)
             GetDealsList();
@@ -721,7 +722,7 @@ void TDealsArea::sgDealsSelectCell(int col, int row)
 void TDealsArea::FillDealDetail(const QString& response)
 {
     const TRecordFields deal = TResponseText::ReadSingle(response);
-    FMain.FGoodCuttingDetail = RootGoods::GoodCuttingDetail(deal);
+    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(deal);
 
     lbNumDeal->setText(deal.Field(u"REG_NUMBER"));
     lblDealNumLot->setText(deal.Field(u"NUM_LOT"));
@@ -742,7 +743,7 @@ void TDealsArea::FillDealDetail(const QString& response)
     }
 
     sgRootDeals->FillGoods(deal, false);
-    mDealGoodCuttingDetail->setPlainText(FMain.FGoodCuttingDetail.value(0));
+    mDealGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
     double rate = 0;
     const bool actIsNumber = TryStrToFloat(deal.Field(u"ACT"), rate);
     lblDealSumDeal->setText(FormatMoney(currency, sgRootDeals->SumGoodsColumn(7, currency)));
@@ -750,7 +751,7 @@ void TDealsArea::FillDealDetail(const QString& response)
                                        : QStringLiteral("-"));
     lblDealCost->setText(FormatMoney(currency, sgRootDeals->SumGoodsColumn(9, currency)));
 
-    ShowGroupFields(FMain.FCuttingFields, deal, 4, panInfoDeal, pnFieldsDeal);
+    ShowGroupFields(FMain.References->FCuttingFields, deal, 4, panInfoDeal, pnFieldsDeal);
     // The fields moved the rows below them down: the panel grows to hold them all.
     int bottom = 0;
     for (QWidget* child : panInfoDeal->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

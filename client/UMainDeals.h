@@ -124,7 +124,7 @@ private:
     void CreateDealPanel();
     void ShowPaging();
     void ShowTotals(const DealsPage::TTotals& totals);
-    // GetDealUnits of the window and, when it selected a unit, the page.
+    // GetDealUnits of the reference lists and, when it selected a unit, the page.
     void ReloadWithUnits();
     void FillDealDetail(const QString& response);
     void FirstPage();

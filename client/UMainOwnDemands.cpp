@@ -6,6 +6,7 @@
 #include "client/PagingControls.h"
 #include "client/SessionContext.h"
 #include "client/UMain.h"
+#include "client/UMainReferences.h"
 #include "client/UMainWidgets.h"
 #include "client/UMainGoods.h"
 #include "client/UMisc.h"
@@ -382,7 +383,7 @@ void TOwnDemandsArea::BuildQueuePanel()
     mCrossGoodCuttingDetail = NewMemo(QStringLiteral("mCrossGoodCuttingDetail"), pnCrossDemandQueue);
     mCrossGoodCuttingDetail->setFixedHeight(50);
     col->addWidget(mCrossGoodCuttingDetail);
-    sgCrossRootGoods->SetDetailMemo(mCrossGoodCuttingDetail, &FMain.FGoodCuttingDetail);
+    sgCrossRootGoods->SetDetailMemo(mCrossGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
 
     sgCrossDemands->OnSelectCell = [this](int ACol, int ARow, bool&, TGridSelectOrigin) {
         sgCrossDemandsSelectCell(TSender::Grid, ACol, ARow);
@@ -788,7 +789,7 @@ void TOwnDemandsArea::FillCrossPanel(const TRecordFields& rec)
     meCrossDeliveryPeriod->setPlainText(rec.Field(u"DELIVERY_PERIOD"));
     meCrossPayCondition->setPlainText(rec.Field(u"USL_OPL"));
     meCrossAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
-    FMain.FGoodCuttingDetail = RootGoods::GoodCuttingDetail(rec);
+    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(rec);
     sgCrossRootGoods->FillGoods(rec, false);
     double rate = 0;
     lblCrossCurPrice->setText(Money(currency, sgCrossRootGoods->SumGoodsColumn(7, currency)));
@@ -796,9 +797,9 @@ void TOwnDemandsArea::FillCrossPanel(const TRecordFields& rec)
                                                                : QStringLiteral("-"));
     lblCrossCost->setText(Money(currency, sgCrossRootGoods->SumGoodsColumn(9, currency)));
     if (lotChanged)
-        ShowGroupFields(FMain.FCuttingFields, rec, 3, panCrossDemand, pnFieldsCross);
+        ShowGroupFields(FMain.References->FCuttingFields, rec, 3, panCrossDemand, pnFieldsCross);
     else
-        FMain.FillCuttingDetailLabels(panCrossDemand, rec);
+        FMain.References->FillCuttingDetailLabels(panCrossDemand, rec);
 }
 
 void TOwnDemandsArea::sgSelfDemandsSelectCell(TSender Sender, int, int ARow)
@@ -834,10 +835,10 @@ void TOwnDemandsArea::sgSelfDemandsSelectCell(TSender Sender, int, int ARow)
         return;
     }
     SelfDemandRecord = record;
-    FMain.FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
+    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
     const TPer3Totals totals = FillPer3FromOwn ? FillPer3FromOwn(record, editable, SelectedSelfDemandId) : TPer3Totals{};
     FillSelf3Panel(record, totals);
-    ShowGroupFields(FMain.FCuttingFields, record, 5, panSelf3Demand, pnFieldsSelf3);
+    ShowGroupFields(FMain.References->FCuttingFields, record, 5, panSelf3Demand, pnFieldsSelf3);
     FSession.Demand3Changed = false;
 }
 

@@ -6,6 +6,7 @@
 #include "client/UCompareDemands.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "platform/PanelButton.h"
 
 #include <QHBoxLayout>
@@ -50,8 +51,8 @@ void TSaleDemandsArea::FillComparePanel(const TRecordFields& record, const QStri
         return;
     const TSaleDemandRow& mark = SaleDemandRows[ARow];
     TFCompareDemands& frame = *FCompareDemands;
-    ShowGroupFields(FMain.FCuttingFields, record, 7, frame.pnOldDemand, frame.pnFieldsCompare);
-    ShowGroupFields(FMain.FCuttingFields, record, 8, frame.pnNewDemand, nullptr);
+    ShowGroupFields(FMain.References->FCuttingFields, record, 7, frame.pnOldDemand, frame.pnFieldsCompare);
+    ShowGroupFields(FMain.References->FCuttingFields, record, 8, frame.pnNewDemand, nullptr);
     frame.FrameResize();
     frame.FIsCorrected = mark.bPrCorrect;
     frame.FShowMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;

@@ -6,6 +6,7 @@
 #include "client/SessionContext.h"
 #include "client/UMain.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMainWidgets.h"
 #include "client/ViewByRolePeriod.h"
 #include "platform/Colors.h"
@@ -670,7 +671,7 @@ void TSaleDemandsArea::LoadSelectedDemand(int ARow)
                               DetailRequest(FSession.SectionId, FSession.SessionId, SelectedDemandId), response, record,
                               &FDemandDrawing))
         return;
-    FMain.FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
+    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
     if (info)
         FillInfoPanel(record, ARow);
     else if (edit) {
@@ -831,7 +832,7 @@ void TSaleDemandsArea::BuildInfoPanel()
     mInfoGoodCuttingDetail = NewMemo(QStringLiteral("mInfoGoodCuttingDetail"), content);
     mInfoGoodCuttingDetail->setFixedHeight(48);
     v->addWidget(mInfoGoodCuttingDetail);
-    sgRootGoods->SetDetailMemo(mInfoGoodCuttingDetail, &FMain.FGoodCuttingDetail);
+    sgRootGoods->SetDetailMemo(mInfoGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
 
     auto* totals = new QWidget(content);
     totals->setObjectName(QStringLiteral("pnInfoTotals"));
@@ -891,7 +892,7 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
     const TSaleDemandRow& mark = SaleDemandRows[ARow];
     const bool showMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;
     sgRootGoods->FillGoods(rec, showMinPrice);
-    const QStringList& detail = FMain.FGoodCuttingDetail;
+    const QStringList& detail = FMain.References->FGoodCuttingDetail;
     mInfoGoodCuttingDetail->setPlainText(detail.isEmpty() ? QString() : detail.first());
 
     double number = 0;
@@ -902,7 +903,7 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
     lblInfoCost->setText(FormatMoney(currency, sgRootGoods->SumGoodsColumn(10, currency)));
 
     sgRootGoods->ResizeRootGoodsColumns(showMinPrice);
-    ShowGroupFields(FMain.FCuttingFields, rec, 0, panAboutDemand, pnFieldsInfo);
+    ShowGroupFields(FMain.References->FCuttingFields, rec, 0, panAboutDemand, pnFieldsInfo);
 }
 
 // ---------------------------------------------------------------- the panel buttons

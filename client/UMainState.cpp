@@ -3,6 +3,7 @@
 #include "client/UMain.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/UMainReferences.h"
 #include "client/UMainStaff.h"
 #include "client/UModule.h"
 #include "client/ViewByRolePeriod.h"
@@ -484,7 +485,7 @@ void TFMain::ReloadVisibleTab()
             Hooks.GetSelfDemandsList(true);
         break;
     case 2:
-        if (GetDealUnits()) {
+        if (References->GetDealUnits()) {
             panForMacler->btnDelDeal->setEnabled(true);
             run(Hooks.GetDealsList);
         } else {

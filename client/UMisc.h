@@ -62,7 +62,7 @@ inline constexpr int Branch = 3;          // ID_CLIENT, ID_FIRM_BRANCH, NAME_SHO
 inline constexpr int PaymentMoment = 3;   // ID_PAYMENT_MOMENT, PAYMENT_MOMENT, SIGN_TYPE_DAY
 inline constexpr int PaymentCondition = 5;// ID_PAYMENT_CONDITION, ID_VOLUME, ID_PAYMENT_TYPE, ID_MOMENT_PREPAYMENT, ID_MOMENT_DELAY
 inline constexpr int DealUnit = 2;        // NAME_SH, CODE
-inline constexpr int Client = 2;          // ID_CLIENT, NAME_CLIENT (the main window's FClients)
+inline constexpr int Client = 2;          // ID_CLIENT, NAME_CLIENT (TReferenceLists::FClients)
 inline constexpr int CuttingField = 4;    // STAT_GROUP, FIELD_NAME, FIELD_CAPTION, FIELD_RESPONSE
 } // namespace MiscRecord
 

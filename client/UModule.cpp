@@ -1,6 +1,7 @@
 #include "client/UModule.h"
 
 #include "client/UMain.h"
+#include "client/UMainReferences.h"
 #include "client/UMainStaff.h"
 #include "client/UMisc.h"
 #include "client/USessions.h"
@@ -245,7 +246,7 @@ bool TClientDataModule::RunStartup()
     main.SetSessionForTrader();
 
     bool currencyExceptionShown = false;
-    if (!main.GetCurrencyList(&currencyExceptionShown)) {
+    if (!main.References->GetCurrencyList(&currencyExceptionShown)) {
         // Without it a refusal would only reach the status line of a window that never shows;
         // an exception has had its own box already.
         if (!currencyExceptionShown)
@@ -266,8 +267,8 @@ bool TClientDataModule::RunStartup()
         return EndStartup();
 
     main.GetSalerBuyer();
-    main.GetBuyerClients();
-    main.GetClientBranches();
+    main.References->GetBuyerClients();
+    main.References->GetClientBranches();
 
     if (!main.InitializeComponents())
         return EndStartup();

@@ -5,6 +5,7 @@
 
 #include "client/UMainBuy.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
 #include "client/UPaymentConditions.h"
@@ -40,11 +41,11 @@ protected:
             p.PriceStep = "2";
         });
         ResetMiscListsForTest();
-        ASSERT_TRUE(Main->GetCurrencyList());
-        ASSERT_TRUE(Main->GetDeliveryTerms());
-        Main->GetVatRates();
-        Main->GetBuyerClients();
-        Main->GetClientBranches();
+        ASSERT_TRUE(Main->References->GetCurrencyList());
+        ASSERT_TRUE(Main->References->GetDeliveryTerms());
+        Main->References->GetVatRates();
+        Main->References->GetBuyerClients();
+        Main->References->GetClientBranches();
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 2;
         s.CurPeriodState = 3;
@@ -153,11 +154,11 @@ TEST_F(BuyPanelTest, TraderPlacesABuyDemandAndSeesTheLotChange)
     // Both buttons wait for the timer's tick.
     EXPECT_FALSE(B().btnOKBuyDemand->isEnabled());
     EXPECT_FALSE(B().btnCancelBuyDemand->isEnabled());
-    EXPECT_TRUE(Main->TimerBtnBuyEnable->isActive());
+    EXPECT_TRUE(B().TimerBtnBuyEnable->isActive());
     B().TimerBtnBuyEnableTimer();
     EXPECT_TRUE(B().btnOKBuyDemand->isEnabled());
     EXPECT_TRUE(B().btnCancelBuyDemand->isEnabled());
-    EXPECT_FALSE(Main->TimerBtnBuyEnable->isActive());
+    EXPECT_FALSE(B().TimerBtnBuyEnable->isActive());
 }
 
 TEST_F(BuyPanelTest, LeaderIsAskedAndConfirmsOnEachCode85)
@@ -479,7 +480,7 @@ TEST_F(BuyPanelTest, PaymentConditionsCancelKeepsTheData)
 // making the window taller than the screen; its send button is reached by scrolling.
 TEST_F(BuyPanelTest, OpenPanelScrollsInAWindowOfTheDefaultSize)
 {
-    ASSERT_TRUE(Main->GetCuttingFields());
+    ASSERT_TRUE(Main->References->GetCuttingFields());
     Main->resize(1280, 800);
     QApplication::processEvents();
     const int before = Main->minimumSizeHint().height();

@@ -4,6 +4,7 @@
 
 #include "client/UCompareDemands.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
 #include "fakes/exchange/FakeOriginals.h"
@@ -66,13 +67,13 @@ protected:
         MainWindowFixture::SetUp();
         Login("trader5");
         ResetMiscListsForTest();
-        ASSERT_TRUE(Main->GetCurrencyList());
-        ASSERT_TRUE(Main->GetCuttingFields());
+        ASSERT_TRUE(Main->References->GetCurrencyList());
+        ASSERT_TRUE(Main->References->GetCuttingFields());
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 1;
         s.CurPeriodState = 3;
         Main->CreateFrames();
-        ASSERT_NE(Main->FCompareDemands, nullptr);
+        ASSERT_NE(Main->SaleDemands->FCompareDemands, nullptr);
         Main->panForMacler->sePriceStep->setValue(0.5);
         Main->resize(1600, 900);
         Main->show();
@@ -90,7 +91,7 @@ protected:
     }
 
     TSaleDemandsArea& A() { return *Main->SaleDemands; }
-    TFCompareDemands& F() { return *Main->FCompareDemands; }
+    TFCompareDemands& F() { return *Main->SaleDemands->FCompareDemands; }
     TStringGrid& G() { return *F().sgRootGoods; }
     fake::TFakeLot Lot(int demandId)
     {

@@ -9,6 +9,7 @@
 #include "client/UMainCorrection.h"
 #include "client/UMainGoods.h"
 #include "client/UMainOwnDemands.h"
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
 #include "platform/ButtonEdit.h"
@@ -104,9 +105,9 @@ protected:
         MainWindowFixture::SetUp();
         Section->SetLoginOf([](const QString&) { return QStringLiteral("trader6"); });
         ResetMiscListsForTest();
-        ASSERT_TRUE(Main->GetCurrencyList());
+        ASSERT_TRUE(Main->References->GetCurrencyList());
         ASSERT_TRUE(Main->InitializeComponents());
-        Main->GetBuyerClients();
+        Main->References->GetBuyerClients();
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 3;
         s.CurPeriodState = 3;

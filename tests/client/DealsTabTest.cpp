@@ -2,6 +2,7 @@
 // the withdrawal, the deal panel and the deal report's run.
 #include "client/UMainDeals.h"
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
 #include "fakes/exchange/FakeDeals.h"
@@ -50,11 +51,11 @@ protected:
             Login = login;
         ResetMiscListsForTest();
         NewMain(role);
-        Main->GetCurrencyList();
-        Main->FCuttingFields.clear();
-        Main->GetCuttingFields();
+        Main->References->GetCurrencyList();
+        Main->References->FCuttingFields.clear();
+        Main->References->GetCuttingFields();
         A().FillDealFilter(role);
-        Main->GetDealUnits();
+        Main->References->GetDealUnits();
         Main->resize(1400, 800);
         Fake.ClearCalls();
         Boxes.Clear();
@@ -63,7 +64,7 @@ protected:
     TStringGrid& Grid() { return *A().sgDeals; }
     void Load()
     {
-        Main->GetDealUnits();
+        Main->References->GetDealUnits();
         A().GetDealsList();
     }
     QString Page() const { return Main->DealsArea->rpPanCurDeal->text(); }

@@ -5,6 +5,7 @@
 
 #include "client/UMainGoods.h"
 #include "client/UMainOwnDemands.h"
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
 #include "platform/PanelButton.h"
@@ -28,7 +29,7 @@ protected:
         // trader6 buys; ten lots are its own demands.
         Section->SetLoginOf([](const QString&) { return QStringLiteral("trader6"); });
         ResetMiscListsForTest();
-        ASSERT_TRUE(Main->GetCurrencyList());
+        ASSERT_TRUE(Main->References->GetCurrencyList());
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 3;
         s.CurPeriodState = 3;

@@ -2,6 +2,7 @@
 // filters, the reselection of the selected demand, the poll's reload and the error codes.
 #include "SaleDemandsFixture.h"
 
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
 #include "client/ViewByRolePeriod.h"
@@ -462,7 +463,7 @@ TEST_F(SaleDemandsTest, Screenshot)
     QApplication::processEvents();
     QDir().mkpath(dir);
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-demands.png")));
-    ASSERT_TRUE(Main->GetCuttingFields());
+    ASSERT_TRUE(Main->References->GetCuttingFields());
     emit A().btnInfoDemand->clicked();
     QApplication::processEvents();
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-demands-info.png")));

@@ -3,6 +3,7 @@
 #include "SaleDemandsFixture.h"
 
 #include "client/UMainGoods.h"
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
 
@@ -25,7 +26,7 @@ protected:
         SaleDemandsFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Main->GetCuttingFields());
+        ASSERT_TRUE(Main->References->GetCuttingFields());
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 2;
         s.CurPeriodState = 3;
@@ -260,7 +261,7 @@ TEST_F(SaleDetailTest, TheOtherPanelsGetTheRecordInTheirOrder)
     Select(5);
     EXPECT_EQ(filled, (QStringList{"edit 102 2", "buy 104 4", "compare 105 5"}));
     EXPECT_EQ(Loads(), 4);
-    EXPECT_EQ(Main->FGoodCuttingDetail.size(), 2);   // lot 105 has two works
+    EXPECT_EQ(Main->References->FGoodCuttingDetail.size(), 2);   // lot 105 has two works
     EXPECT_EQ(buyPay.Delay, 100);   // the exchange's terms of lot 104
     EXPECT_EQ(buyPay.DelayPeriod, 10);
     EXPECT_EQ(buyPay.Prepayment, 0);

@@ -3,6 +3,7 @@
 // window comes from trader5, the reference lists start empty and the currencies are loaded.
 #include "MainWindowFixture.h"
 
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMisc.h"
 #include "platform/StringGrid.h"
@@ -14,7 +15,7 @@ protected:
         MainWindowFixture::SetUp();
         Section->SetLoginOf([](const QString&) { return QStringLiteral("trader5"); });
         ResetMiscListsForTest();
-        ASSERT_TRUE(Main->GetCurrencyList());
+        ASSERT_TRUE(Main->References->GetCurrencyList());
     }
     void TearDown() override
     {

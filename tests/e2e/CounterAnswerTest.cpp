@@ -6,6 +6,7 @@
 
 #include "client/UMainCorrection.h"
 #include "client/UMainOwnDemands.h"
+#include "client/UMainReferences.h"
 #include "client/UMisc.h"
 #include "platform/PanelButton.h"
 #include "platform/StringGrid.h"
@@ -37,7 +38,7 @@ TEST_F(CounterAnswerTest, BuyerAnswersACounterDemandAndTheListShowsTheCorrection
     for (QTimer* t : main.findChildren<QTimer*>())
         t->stop();
     ASSERT_TRUE(main.InitializeComponents());
-    main.GetBuyerClients();
+    main.References->GetBuyerClients();
     main.pageControl->setCurrentWidget(main.tsDemands3);
     for (QTimer* t : main.findChildren<QTimer*>())
         t->stop();

@@ -8,6 +8,7 @@
 #include "client/UMainBuy.h"
 #include "client/UMainCorrection.h"
 #include "client/UMainDeals.h"
+#include "client/UMainReferences.h"
 #include "client/UMainSaleDemands.h"
 #include "client/UMainStaff.h"
 #include "client/UMisc.h"
@@ -85,12 +86,12 @@ TEST_F(StartupTest, OneSessionIsTakenWithoutTheDialog)
     EXPECT_TRUE(main->BuyPanel->cbBuyClientCode->isEnabled());
     EXPECT_EQ(main->Correction->cbEditClientCode->count(), 0);
     EXPECT_EQ(main->SaleDemands->lbClientsList->count(), 3);
-    EXPECT_EQ(main->ClientIdByName("АО «Двинской леспромхоз»"), "502");
+    EXPECT_EQ(main->References->ClientIdByName("АО «Двинской леспромхоз»"), "502");
     EXPECT_EQ(GetCurrencyPrecision(u"rub"), 2);
     EXPECT_EQ(FindTermIndex("32"), 12);
     EXPECT_EQ(main->panForMacler->cbPeriods->count(), 4);
     EXPECT_EQ(main->Session.PeriodLengths.first(), "00:20:00");
-    EXPECT_FALSE(main->FCuttingFields.isEmpty());
+    EXPECT_FALSE(main->References->FCuttingFields.isEmpty());
     EXPECT_EQ(main->ServerInfoTimer->interval(), 15000);
     EXPECT_TRUE(main->ServerInfoTimer->isActive());
 }
@@ -125,7 +126,7 @@ TEST_F(StartupTest, FatalStepsEndBeforeTheMainWindow)
         QString message;
         bool resetSent;
     };
-    const QString noMoments = TFMain::PaymentMomentsFailure;
+    const QString noMoments = TReferenceLists::PaymentMomentsFailure;
     const Case cases[] = {
         {"no sessions", [](StartupTest& t) { t.Section->Edit([](fake::TFakeSectionData& d) { d.Sessions.clear(); }); },
          NoSessions, true},
@@ -166,7 +167,7 @@ TEST_F(StartupTest, FatalStepsEndBeforeTheMainWindow)
          [](StartupTest& t) {
              t.Fake.ScriptNext(fake::TService::Trading, "GetAllInterTrMod", fake::TScriptedReply::HttpStatus(503));
          },
-         TFMain::CuttingFieldsFailure, false},
+         TReferenceLists::CuttingFieldsFailure, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

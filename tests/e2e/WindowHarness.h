@@ -3,6 +3,7 @@
 // the fake with its users and section, the data module pointed at it, and windows as the
 // start-up leaves them. Message boxes are recorded and answered.
 #include "client/UMain.h"
+#include "client/UMainReferences.h"
 #include "client/UMisc.h"
 #include "client/UModule.h"
 #include "components/krxPathLoader.h"
@@ -55,7 +56,7 @@ protected:
     {
         std::unique_ptr<TFMain> main = SignedInSession(login);
         if (currencies)
-            main->GetCurrencyList();
+            main->References->GetCurrencyList();
         OpenOnPeriods(*main, size);
         return main;
     }
@@ -67,10 +68,10 @@ protected:
         window = SignedInSession(login);
         TFMain& main = *window;
         main.FormCreate();
-        ASSERT_TRUE(main.GetCurrencyList());
+        ASSERT_TRUE(main.References->GetCurrencyList());
         ASSERT_TRUE(main.InitializeComponents());
-        main.GetBuyerClients();
-        main.GetClientBranches();
+        main.References->GetBuyerClients();
+        main.References->GetClientBranches();
         OpenOnPeriods(main, size);
     }
 

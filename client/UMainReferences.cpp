@@ -1,8 +1,9 @@
 // The reference lists of the session as the main window loads them, and the lookups and
 // run-time labels built on them.
-#include "client/UMain.h"
+#include "client/UMainReferences.h"
 
 #include "client/ENGL_SERVIntf.h"
+#include "client/UMain.h"
 #include "client/UMainGoods.h"
 #include "client/UMisc.h"
 
@@ -19,15 +20,26 @@ TRequestText SessionRequest(int sessionId)
 
 } // namespace
 
-bool TFMain::GetCurrencyList(bool* exceptionShown)
+const QString TReferenceLists::CuttingFieldsFailure = QStringLiteral(
+    "Возникла ошибка при получении списка полей для построения интерфейса. Пожалуйста, перезапустите программу.");
+const QString TReferenceLists::DeliveryTermsFailure =
+    QStringLiteral("Возникла ошибка при получении сроков поставки. Пожалуйста, перезапустите программу.");
+const QString TReferenceLists::PaymentMomentsFailure =
+    QStringLiteral("Возникла ошибка при получении моментов оплаты. Пожалуйста, перезапустите программу.");
+const QString TReferenceLists::PaymentConditionsFailure =
+    QStringLiteral("Возникла ошибка при получении условий оплаты. Пожалуйста, перезапустите программу.");
+
+TReferenceLists::TReferenceLists(TFMain& main, const TSessionContext& session) : FMain(main), FSession(session) {}
+
+bool TReferenceLists::GetCurrencyList(bool* exceptionShown)
 {
-    const QString request = SessionRequest(Session.SessionId).Text(RequestEndOf(u"GetSessionCurrency"));
+    const QString request = SessionRequest(FSession.SessionId).Text(RequestEndOf(u"GetSessionCurrency"));
     QString response;
-    TCallOutcome outcome;
+    TFMain::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetSessionCurrency(request, response, errMsg, errCode);
     };
-    const bool ok = CallService(call, TOnException::Show, &outcome);
+    const bool ok = FMain.CallService(call, TFMain::TOnException::Show, &outcome);
     if (exceptionShown)
         *exceptionShown = outcome.Raised;
     if (!ok)
@@ -37,48 +49,48 @@ bool TFMain::GetCurrencyList(bool* exceptionShown)
     return true;
 }
 
-bool TFMain::GetDeliveryTerms()
+bool TReferenceLists::GetDeliveryTerms()
 {
-    const QString request = SessionRequest(Session.SessionId).Text(RequestEndOf(u"GetAllDeliveryPeriod"));
+    const QString request = SessionRequest(FSession.SessionId).Text(RequestEndOf(u"GetAllDeliveryPeriod"));
     QString response;
-    TCallOutcome outcome;
+    TFMain::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetAllDeliveryPeriod(request, response, errMsg, errCode);
     };
-    if (CallService(call, TOnException::Swallow, &outcome))
+    if (FMain.CallService(call, TFMain::TOnException::Swallow, &outcome))
         AppendDeliveryTerms(response);
     else if (outcome.Raised)
         return false;
     return !MiscLists.DeliveryTerms.isEmpty();
 }
 
-void TFMain::GetClientBranches()
+void TReferenceLists::GetClientBranches()
 {
-    if (Session.SessionId < 0) {
-        ShowStatus(QStringLiteral("Не выбрана сессия"));
+    if (FSession.SessionId < 0) {
+        FMain.ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = SessionRequest(Session.SessionId)
-                                .AddInt(QStringLiteral("ID_NAPRAV"), Session.TraderSide)
+    const QString request = SessionRequest(FSession.SessionId)
+                                .AddInt(QStringLiteral("ID_NAPRAV"), FSession.TraderSide)
                                 .Text(RequestEndOf(u"GetBranchesList"));
     QString response;
-    if (CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    if (FMain.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetBranchesList(request, response, errMsg, errCode);
         }))
         AppendBranches(response);
 }
 
-void TFMain::GetBuyerClients()
+void TReferenceLists::GetBuyerClients()
 {
-    if (Session.SessionId < 0) {
-        ShowStatus(QStringLiteral("Не выбрана сессия"));
+    if (FSession.SessionId < 0) {
+        FMain.ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
-    const QString request = SessionRequest(Session.SessionId)
-                                .AddInt(QStringLiteral("ID_NAPRAV"), Session.TraderSide)
+    const QString request = SessionRequest(FSession.SessionId)
+                                .AddInt(QStringLiteral("ID_NAPRAV"), FSession.TraderSide)
                                 .Text(RequestEndOf(u"GetBuyerClients"));
     QString response;
-    if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    if (!FMain.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetBuyerClients(request, response, errMsg, errCode);
         }))
         return;
@@ -90,7 +102,7 @@ void TFMain::GetBuyerClients()
     for (int i = 0; i < records.Count(); ++i) {
         const QString name = records[i].Field(u"NAME_CLIENT");
         FClients << records[i].Field(u"ID_CLIENT") << name;
-        if (Session.TraderSide != 1) {
+        if (FSession.TraderSide != 1) {
             FBoxes.cbBuyClientCode->addItem(name);
         } else {
             FBoxes.cbEditClientCode->addItem(name);
@@ -104,71 +116,71 @@ void TFMain::GetBuyerClients()
     FBoxes.cbBuyClientCode->setEnabled(FBoxes.cbBuyClientCode->count() > 1);
 }
 
-bool TFMain::GetCuttingFields()
+bool TReferenceLists::GetCuttingFields()
 {
     QString response;
-    TCallOutcome outcome;
+    TFMain::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetAllInterTrMod(response, errMsg, errCode);
     };
-    if (CallService(call, TOnException::Swallow, &outcome))
+    if (FMain.CallService(call, TFMain::TOnException::Swallow, &outcome))
         AppendCuttingFields(FCuttingFields, response);
     else if (outcome.Raised)
         return false;
     return !FCuttingFields.isEmpty();
 }
 
-bool TFMain::GetPaymentMomentsList()
+bool TReferenceLists::GetPaymentMomentsList()
 {
     QString response;
-    TCallOutcome outcome;
+    TFMain::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetPaymentMoments(response, errMsg, errCode);
     };
-    if (CallService(call, TOnException::Swallow, &outcome))
+    if (FMain.CallService(call, TFMain::TOnException::Swallow, &outcome))
         AppendPaymentMoments(response);
     else if (outcome.Raised)
         return false;
     return !MiscLists.PaymentMoments.isEmpty();
 }
 
-bool TFMain::GetPaymentConditionsList()
+bool TReferenceLists::GetPaymentConditionsList()
 {
     QString response;
-    TCallOutcome outcome;
+    TFMain::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetPaymentConditions(response, errMsg, errCode);
     };
-    if (CallService(call, TOnException::Swallow, &outcome))
+    if (FMain.CallService(call, TFMain::TOnException::Swallow, &outcome))
         AppendPaymentConditions(response);
     else if (outcome.Raised)
         return false;
     return !MiscLists.PaymentConditions.isEmpty();
 }
 
-void TFMain::GetVatRates()
+void TReferenceLists::GetVatRates()
 {
     QString response;
-    if (!CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.GetAllAct(response, errMsg, errCode); }))
+    if (!FMain.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.GetAllAct(response, errMsg, errCode); }))
         return;
     const TResponseText records(response);
     for (int i = 0; i < records.Count(); ++i)
         FBoxes.cbBuyAct->addItem(records[i].Field(u"NDS_NAME"), records[i].IntField(u"NDS_VAL", -1));
 }
 
-bool TFMain::GetDealUnits()
+bool TReferenceLists::GetDealUnits()
 {
     if (FBoxes.cbDealsUnit->view()->isVisible())
         return true;
     const QString remembered = FBoxes.cbDealsUnit->currentText();
-    const QString request = SessionRequest(Session.SessionId)
+    const QString request = SessionRequest(FSession.SessionId)
                                 .AddInt(QStringLiteral("SELF_DEAL"), SelectedComboId(FBoxes.cbDealFilter))
                                 .Text(RequestEndOf(u"GetDealsEdIzm"));
     QString response;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetDealsEdIzm(request, response, errMsg, errCode);
     };
-    if (!CallService(call, TOnException::Swallow))
+    if (!FMain.CallService(call, TFMain::TOnException::Swallow))
         return false;
     FBoxes.cbDealsUnit->clear();
     LoadDealUnits(response);
@@ -179,7 +191,7 @@ bool TFMain::GetDealUnits()
     return FBoxes.cbDealsUnit->currentIndex() >= 0;
 }
 
-void TFMain::GetFinanceSources(int demandId)
+void TReferenceLists::GetFinanceSources(int demandId)
 {
     const int editIndex = FBoxes.cbEditFinance->currentIndex();
     const int per3Index = FBoxes.cbPer3Finance->currentIndex();
@@ -187,7 +199,7 @@ void TFMain::GetFinanceSources(int demandId)
     FBoxes.cbPer3Finance->clear();
     const QString request = TRequestText().AddInt(QStringLiteral("ID_DEMAND"), demandId).Text(RequestEndOf(u"GetAllFinance"));
     QString response;
-    if (CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    if (FMain.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetAllFinance(request, response, errMsg, errCode);
         })) {
         const TResponseText records(response);
@@ -202,37 +214,37 @@ void TFMain::GetFinanceSources(int demandId)
     FBoxes.cbPer3Finance->setCurrentIndex(per3Index < FBoxes.cbPer3Finance->count() ? per3Index : -1);
 }
 
-void TFMain::FillCurrencyCombo()
+void TReferenceLists::FillCurrencyCombo()
 {
     ::FillCurrencyCombo(FBoxes.cbDealsCurrency);
 }
 
-void TFMain::FillDeliveryCombos(const QString& termIds, QComboBox* combo)
+void TReferenceLists::FillDeliveryCombos(const QString& termIds, QComboBox* combo)
 {
     ::FillDeliveryCombos(termIds, combo);
 }
 
-QString TFMain::ClientIdByName(const QString& name) const
+QString TReferenceLists::ClientIdByName(const QString& name) const
 {
     return ::ClientIdByName(FClients, name);
 }
 
-QString TFMain::ClientNameById(const QString& id) const
+QString TReferenceLists::ClientNameById(const QString& id) const
 {
     return ::ClientNameById(FClients, id);
 }
 
-int TFMain::CountCuttingFields(int group) const
+int TReferenceLists::CountCuttingFields(int group) const
 {
     return ::CountCuttingFields(FCuttingFields, group);
 }
 
-QString TFMain::FindCuttingField(const QString& group, const QString& controlName) const
+QString TReferenceLists::FindCuttingField(const QString& group, const QString& controlName) const
 {
     return ::FindCuttingField(FCuttingFields, group, controlName);
 }
 
-void TFMain::FillCuttingDetailLabels(QWidget* panel, const TRecordFields& record)
+void TReferenceLists::FillCuttingDetailLabels(QWidget* panel, const TRecordFields& record)
 {
     ::FillCuttingDetailLabels(panel, FCuttingFields, record);
 }
