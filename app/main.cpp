@@ -1,7 +1,7 @@
 // Varnelgrove: the trading client of the felling-services section. The entry fixes the
 // process's formats, loads the Russian texts of Qt's own buttons, runs the start-up of the
 // data module and, when it brought the main window up, the message loop.
-#include "client/UModule.h"
+#include "client/startup/UModule.h"
 #include "components/krxWorkerThread.h"
 
 #include <QApplication>

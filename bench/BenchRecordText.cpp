@@ -2,9 +2,9 @@
 // its SOAP reply), beside the reading of before, and building the requests the client sends
 // most.
 #include "bench/LegacyReading.h"
-#include "client/ENGL_SERVIntf.h"
-#include "client/ENGL_SERVRecords.h"
-#include "client/SaleDemandsList.h"
+#include "client/service/ENGL_SERVIntf.h"
+#include "client/service/ENGL_SERVRecords.h"
+#include "client/demands/SaleDemandsList.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "soap/SoapCodec.h"

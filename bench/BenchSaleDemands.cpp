@@ -2,11 +2,11 @@
 // list's grid with its marks and its rows measured wrapped, on the main window offscreen;
 // against the same response put into a plain QTableWidget with resizeRowsToContents().
 #include "BenchApp.h"
-#include "client/ENGL_SERVRecords.h"
-#include "client/SaleDemandsList.h"
-#include "client/UMain.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMisc.h"
+#include "client/service/ENGL_SERVRecords.h"
+#include "client/demands/SaleDemandsList.h"
+#include "client/window/UMain.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/common/UMisc.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

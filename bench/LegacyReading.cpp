@@ -1,6 +1,6 @@
 #include "bench/LegacyReading.h"
 
-#include "client/ENGL_SERVRecords.h"
+#include "client/service/ENGL_SERVRecords.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "soap/SoapCodec.h"

@@ -1,6 +1,6 @@
 // The record text: reading any text, and the builder's promise that no value can add an
 // item or a record of its own.
-#include "client/ENGL_SERVRecords.h"
+#include "client/service/ENGL_SERVRecords.h"
 
 #include <cstddef>
 #include <cstdint>

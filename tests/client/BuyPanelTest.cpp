@@ -3,12 +3,12 @@
 // buyer's confirmation, the results and the one-second lock.
 #include "MainWindowFixture.h"
 
-#include "client/UMainBuy.h"
-#include "client/UMainGoods.h"
-#include "client/UMainReferences.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMisc.h"
-#include "client/UPaymentConditions.h"
+#include "client/demands/UMainBuy.h"
+#include "client/common/UMainGoods.h"
+#include "client/common/UMainReferences.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/common/UMisc.h"
+#include "client/demands/UPaymentConditions.h"
 #include "platform/ButtonEdit.h"
 #include "platform/Formats.h"
 #include "platform/PanelButton.h"

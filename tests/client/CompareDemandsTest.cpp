@@ -2,11 +2,11 @@
 // the controls, and the frame on the sale tab against the fake exchange's editions.
 #include "MainWindowFixture.h"
 
-#include "client/UCompareDemands.h"
-#include "client/UMainGoods.h"
-#include "client/UMainReferences.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMisc.h"
+#include "client/demands/UCompareDemands.h"
+#include "client/common/UMainGoods.h"
+#include "client/common/UMainReferences.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/common/UMisc.h"
 #include "fakes/exchange/FakeOriginals.h"
 #include "platform/PanelButton.h"
 

@@ -1,7 +1,7 @@
 // The deal report: the sheet built from the three replies, its file in the day's folder,
 // read back by xlrd and LibreOffice.
-#include "client/UDealsList.h"
-#include "client/UMisc.h"
+#include "client/deals/UDealsList.h"
+#include "client/common/UMisc.h"
 #include "platform/Clock.h"
 #include "platform/Exception.h"
 #include "platform/xls/XlsRowHeights.h"

@@ -1,6 +1,6 @@
 // The deals page as values: requests, the page read from a reply, totals and column widths.
-#include "client/DealsPage.h"
-#include "client/UMisc.h"
+#include "client/deals/DealsPage.h"
+#include "client/common/UMisc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The deals tab against the fake exchange's 45 deals: paging, filters, sorting, totals,
 // the withdrawal, the deal panel and the deal report's run.
-#include "client/UMainDeals.h"
-#include "client/UMainGoods.h"
-#include "client/UMainReferences.h"
-#include "client/UMisc.h"
-#include "client/ViewByRolePeriod.h"
+#include "client/deals/UMainDeals.h"
+#include "client/common/UMainGoods.h"
+#include "client/common/UMainReferences.h"
+#include "client/common/UMisc.h"
+#include "client/common/ViewByRolePeriod.h"
 #include "fakes/exchange/FakeDeals.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"

@@ -1,10 +1,10 @@
 // The deposit frame against the fake exchange's 70 firms and clients: the page and its
 // running numbers, the control column and buttons, paging and filter, the reselection after a
 // reload, failed loads, and the two switches with what their question asked.
-#include "client/UDeposit.h"
-#include "client/UModule.h"
+#include "client/deposit/UDeposit.h"
+#include "client/startup/UModule.h"
 #include "tests/client/FrameTestSupport.h"
-#include "client/ViewByRolePeriod.h"
+#include "client/common/ViewByRolePeriod.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"

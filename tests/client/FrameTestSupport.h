@@ -1,8 +1,8 @@
 #pragma once
 // The frames' tests: the trading service of the test's data module with a given session key
 // in the header of each call, as the main window's Service() hands it to its frames.
-#include "client/ENGL_SERVIntf.h"
-#include "client/UModule.h"
+#include "client/service/ENGL_SERVIntf.h"
+#include "client/startup/UModule.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 // view. Against the fake exchange's section, message store and deposit rows.
 #include "MainWindowFixture.h"
 
-#include "client/UDeposit.h"
-#include "client/UMessage.h"
+#include "client/deposit/UDeposit.h"
+#include "client/messages/UMessage.h"
 #include "fakes/exchange/FakeFrames.h"
 #include "platform/StringGrid.h"
 #include "tests/client/FrameTestSupport.h"

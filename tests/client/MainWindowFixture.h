@@ -2,9 +2,9 @@
 // A main window bound to a fake exchange with the section's data, session 17 chosen and the
 // period types loaded, as the start-up leaves it (or, with SessionChosen false, as it is
 // before the session choice); boxes are recorded and answered.
-#include "client/UMain.h"
-#include "client/UMainStaff.h"
-#include "client/UModule.h"
+#include "client/window/UMain.h"
+#include "client/staff/UMainStaff.h"
+#include "client/startup/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeSection.h"

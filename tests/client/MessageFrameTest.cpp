@@ -1,8 +1,8 @@
 // The messages frame against the fake exchange's message store: who writes to whom by role,
 // the 400-character limit, the trader lists and the messages that name an unknown trader, the
 // operator's recipient through refills, double clicks and sorting, templates, failed sends.
-#include "client/UMessage.h"
-#include "client/UModule.h"
+#include "client/messages/UMessage.h"
+#include "client/startup/UModule.h"
 #include "tests/client/FrameTestSupport.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"

@@ -1,6 +1,6 @@
 // Money rounding and masks, VAT sums, the reference lists and their lookups, and the delivery
 // and payment request blocks.
-#include "client/UMisc.h"
+#include "client/common/UMisc.h"
 
 #include "platform/Clock.h"
 

@@ -1,6 +1,6 @@
 // The start-up's settings: the file beside the program and the per-user file, read into the
 // path loader of the data module.
-#include "client/UModule.h"
+#include "client/startup/UModule.h"
 #include "components/VGUpdate.h"
 #include "components/krxPathLoader.h"
 #include "tests/common/TestSupport.h"

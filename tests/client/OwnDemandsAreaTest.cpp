@@ -3,11 +3,11 @@
 // the observed switch, and when a selection loads a detail.
 #include "MainWindowFixture.h"
 
-#include "client/UMainGoods.h"
-#include "client/UMainOwnDemands.h"
-#include "client/UMainReferences.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMisc.h"
+#include "client/common/UMainGoods.h"
+#include "client/demands/UMainOwnDemands.h"
+#include "client/common/UMainReferences.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/common/UMisc.h"
 #include "platform/PanelButton.h"
 
 #include <QApplication>

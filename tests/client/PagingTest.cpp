@@ -1,6 +1,6 @@
 // Paging of the lists: the caption the buttons read back, the total, the buttons, the request
 // numbers, the keys that turn a page and the row marks of a page.
-#include "client/Paging.h"
+#include "client/common/Paging.h"
 
 #include <Qt>
 #include <gtest/gtest.h>

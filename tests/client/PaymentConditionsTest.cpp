@@ -1,8 +1,8 @@
 // The payment-conditions dialog against the fake exchange: the moments each prepayment share
 // offers, the bank-days boxes, the condition text request, the save checks in their order and
 // the record written back.
-#include "client/UModule.h"
-#include "client/UPaymentConditions.h"
+#include "client/startup/UModule.h"
+#include "client/demands/UPaymentConditions.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"

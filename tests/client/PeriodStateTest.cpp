@@ -2,7 +2,7 @@
 // the view again, how stages and the session's end stop the polling, and the timers.
 #include "tests/client/MainWindowFixture.h"
 
-#include "client/ViewByRolePeriod.h"
+#include "client/common/ViewByRolePeriod.h"
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"

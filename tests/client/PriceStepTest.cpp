@@ -1,9 +1,9 @@
 // The price steps, totals and the buy panel's price rules on plain goods tables; the buy
 // demand's checks and request text.
-#include "client/BuyDemand.h"
-#include "client/DemandData.h"
-#include "client/PriceStep.h"
-#include "client/UMisc.h"
+#include "client/demands/BuyDemand.h"
+#include "client/demands/DemandData.h"
+#include "client/demands/PriceStep.h"
+#include "client/common/UMisc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The record text: request building (separators, endings, number and date forms, the removal
 // of separator characters from values) and response reading (records, items, names, typed
 // reads, the single-record reading).
-#include "client/ENGL_SERVRecords.h"
+#include "client/service/ENGL_SERVRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The goods grids and the group field labels of the detail panels.
-#include "client/UMainGoods.h"
-#include "client/UMisc.h"
+#include "client/common/UMainGoods.h"
+#include "client/common/UMisc.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,10 +2,10 @@
 // filters, the reselection of the selected demand, the poll's reload and the error codes.
 #include "SaleDemandsFixture.h"
 
-#include "client/UMainReferences.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMisc.h"
-#include "client/ViewByRolePeriod.h"
+#include "client/common/UMainReferences.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/common/UMisc.h"
+#include "client/common/ViewByRolePeriod.h"
 #include "platform/PanelButton.h"
 
 #include <QComboBox>

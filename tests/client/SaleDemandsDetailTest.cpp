@@ -2,10 +2,10 @@
 // the queue, the failures and the poll held meanwhile.
 #include "SaleDemandsFixture.h"
 
-#include "client/UMainGoods.h"
-#include "client/UMainReferences.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMisc.h"
+#include "client/common/UMainGoods.h"
+#include "client/common/UMainReferences.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/common/UMisc.h"
 
 #include "platform/PanelButton.h"
 

@@ -3,9 +3,9 @@
 // window comes from trader5, the reference lists start empty and the currencies are loaded.
 #include "MainWindowFixture.h"
 
-#include "client/UMainReferences.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMisc.h"
+#include "client/common/UMainReferences.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/common/UMisc.h"
 #include "platform/StringGrid.h"
 
 class SaleDemandsFixture : public MainWindowFixture {

@@ -1,7 +1,7 @@
 // The sale-demand list as values: request, filter kinds, the time column, row looks, the
 // page read from a response and the column widths.
-#include "client/SaleDemandsList.h"
-#include "client/UMisc.h"
+#include "client/demands/SaleDemandsList.h"
+#include "client/common/UMisc.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // every operation's name, shape and header on the wire, the out-parameters coming back,
 // the error codes reaching the caller, failures as exceptions, and GetService taking the
 // path loader's settings on every call.
-#include "client/ENGL_SERVIntf.h"
-#include "client/ENGL_SERVRecords.h"
-#include "client/UMain.h"
-#include "client/UModule.h"
+#include "client/service/ENGL_SERVIntf.h"
+#include "client/service/ENGL_SERVRecords.h"
+#include "client/window/UMain.h"
+#include "client/startup/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "platform/MessageBox.h"

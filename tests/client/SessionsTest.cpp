@@ -2,9 +2,9 @@
 // dialog's buttons, and the failures that offer nothing.
 #include "tests/client/MainWindowFixture.h"
 
-#include "client/UMain.h"
-#include "client/UModule.h"
-#include "client/USessions.h"
+#include "client/window/UMain.h"
+#include "client/startup/UModule.h"
+#include "client/startup/USessions.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeSection.h"

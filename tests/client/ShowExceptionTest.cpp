@@ -1,8 +1,8 @@
 // The messages for exception texts, and how the main window shows them: the status line,
 // one box at a time, the registration refusal that stops polling.
-#include "client/UMain.h"
-#include "client/UMainStatus.h"
-#include "client/UModule.h"
+#include "client/window/UMain.h"
+#include "client/window/UMainStatus.h"
+#include "client/startup/UModule.h"
 #include "platform/MessageBox.h"
 
 #include <QLabel>

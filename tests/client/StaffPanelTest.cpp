@@ -2,7 +2,7 @@
 // call order and what the answers change.
 #include "tests/client/MainWindowFixture.h"
 
-#include "client/ViewByRolePeriod.h"
+#include "client/common/ViewByRolePeriod.h"
 #include "fakes/exchange/FakeUsers.h"
 #include "platform/PanelButton.h"
 

@@ -1,8 +1,8 @@
 // The traders tab against the fake exchange's 45 traders: the request with its filters, the
 // six columns and the trader ids, paging and page size, the buttons by EDIT_SIGN and column
 // 5, the two setters with what their question asked, failures, and the poll's share.
-#include "client/TradersList.h"
-#include "client/UMainTraders.h"
+#include "client/traders/TradersList.h"
+#include "client/traders/UMainTraders.h"
 #include "fakes/exchange/FakeFrames.h"
 #include "fakes/exchange/FakeTraders.h"
 #include "platform/PanelButton.h"

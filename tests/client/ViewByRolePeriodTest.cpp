@@ -1,6 +1,6 @@
 // The role-and-period view as one table: what each role sees and may use in each period
 // type, state, stage and side.
-#include "client/ViewByRolePeriod.h"
+#include "client/common/ViewByRolePeriod.h"
 
 #include <QString>
 

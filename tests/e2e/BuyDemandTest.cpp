@@ -3,11 +3,11 @@
 // the trader's own purchase.
 #include "WindowHarness.h"
 
-#include "client/UMainBuy.h"
-#include "client/UMainGoods.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMainStaff.h"
-#include "client/UMisc.h"
+#include "client/demands/UMainBuy.h"
+#include "client/common/UMainGoods.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/staff/UMainStaff.h"
+#include "client/common/UMisc.h"
 #include "platform/PanelButton.h"
 #include "platform/SpinEdit.h"
 #include "platform/StringGrid.h"

@@ -4,10 +4,10 @@
 // the demand corrected.
 #include "WindowHarness.h"
 
-#include "client/UMainCorrection.h"
-#include "client/UMainOwnDemands.h"
-#include "client/UMainReferences.h"
-#include "client/UMisc.h"
+#include "client/demands/UMainCorrection.h"
+#include "client/demands/UMainOwnDemands.h"
+#include "client/common/UMainReferences.h"
+#include "client/common/UMisc.h"
 #include "platform/PanelButton.h"
 #include "platform/StringGrid.h"
 

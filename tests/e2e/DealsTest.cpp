@@ -1,10 +1,10 @@
 // The broker on the deals tab of a whole window: the poll loads the page, a deal is withdrawn
 // with the staff panel's button, and the reloaded page lacks it.
-#include "client/UMain.h"
-#include "client/UMainDeals.h"
-#include "client/UMainStaff.h"
-#include "client/UMisc.h"
-#include "client/UModule.h"
+#include "client/window/UMain.h"
+#include "client/deals/UMainDeals.h"
+#include "client/staff/UMainStaff.h"
+#include "client/common/UMisc.h"
+#include "client/startup/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeDeals.h"
 #include "fakes/exchange/FakeExchange.h"

@@ -1,8 +1,8 @@
 // Closing the main window: the closing question, the seller's goodbye to the service, and
 // the staff's closing of the session after the last period.
-#include "client/UMain.h"
-#include "client/UMainStaff.h"
-#include "client/UModule.h"
+#include "client/window/UMain.h"
+#include "client/staff/UMainStaff.h"
+#include "client/startup/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "platform/MessageBox.h"

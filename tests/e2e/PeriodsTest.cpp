@@ -1,8 +1,8 @@
 // Two clients on one fake exchange: what the staff do to the period reaches a trader's
 // window with its next poll.
-#include "client/UMain.h"
-#include "client/UMainStaff.h"
-#include "client/UModule.h"
+#include "client/window/UMain.h"
+#include "client/staff/UMainStaff.h"
+#include "client/startup/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeSection.h"

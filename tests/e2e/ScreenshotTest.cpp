@@ -2,9 +2,9 @@
 // VG_SCREENSHOT_DIR names a folder (skipped otherwise).
 #include "StartupHarness.h"
 
-#include "client/UMain.h"
-#include "client/UMainStaff.h"
-#include "client/USessions.h"
+#include "client/window/UMain.h"
+#include "client/staff/UMainStaff.h"
+#include "client/startup/USessions.h"
 #include "platform/PanelButton.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 // in a temporary folder point the path loader at the fake; a driver plays the user's part
 // in the modal dialogs (login, notices, session choice) and message boxes are recorded and
 // answered.
-#include "client/UMain.h"
-#include "client/UMisc.h"
-#include "client/UModule.h"
-#include "client/USessions.h"
+#include "client/window/UMain.h"
+#include "client/common/UMisc.h"
+#include "client/startup/UModule.h"
+#include "client/startup/USessions.h"
 #include "tests/common/TestSupport.h"
 #include "components/krxClientLoginFm.h"
 #include "components/krxMessageBoardFm.h"

@@ -4,14 +4,14 @@
 // answered by the recorder.
 #include "StartupHarness.h"
 
-#include "client/UMain.h"
-#include "client/UMainBuy.h"
-#include "client/UMainCorrection.h"
-#include "client/UMainDeals.h"
-#include "client/UMainReferences.h"
-#include "client/UMainSaleDemands.h"
-#include "client/UMainStaff.h"
-#include "client/UMisc.h"
+#include "client/window/UMain.h"
+#include "client/demands/UMainBuy.h"
+#include "client/demands/UMainCorrection.h"
+#include "client/deals/UMainDeals.h"
+#include "client/common/UMainReferences.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/staff/UMainStaff.h"
+#include "client/common/UMisc.h"
 #include "components/krxPathLoader.h"
 #include "platform/PanelButton.h"
 

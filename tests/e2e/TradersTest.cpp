@@ -1,8 +1,8 @@
 // The traders tab on one fake exchange with its users: the broker's right for all reaches a
 // trader's next poll, and the exchange refuses the right to anybody but its staff.
-#include "client/UMain.h"
-#include "client/UMainTraders.h"
-#include "client/UModule.h"
+#include "client/window/UMain.h"
+#include "client/traders/UMainTraders.h"
+#include "client/startup/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"

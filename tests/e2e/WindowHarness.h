@@ -2,10 +2,10 @@
 // Whole windows on one fake exchange, signed in as its users without the start-up's dialogs:
 // the fake with its users and section, the data module pointed at it, and windows as the
 // start-up leaves them. Message boxes are recorded and answered.
-#include "client/UMain.h"
-#include "client/UMainReferences.h"
-#include "client/UMisc.h"
-#include "client/UModule.h"
+#include "client/window/UMain.h"
+#include "client/common/UMainReferences.h"
+#include "client/common/UMisc.h"
+#include "client/startup/UModule.h"
 #include "components/krxPathLoader.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeSection.h"
