@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
-class TFMain;
+class TAreaHost;
 class TPanelButton;
 class TRootGoodsGrid;
 class TSessionContext;
@@ -29,7 +29,7 @@ class TDealsArea : public QWidget {
 public:
     // Builds the tab's controls on the sheet; the window's reference lists fill the currency
     // and unit boxes.
-    TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
 
     // ---- the list
     TStringGrid* sgDeals;
@@ -132,7 +132,7 @@ private:
     void FitDealPanel(int width);
     bool AskYesNo(const QString& text);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TSidePanels FPanels;
     // The page is being written: selections move rows without loading anything.

@@ -19,7 +19,7 @@ class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QVBoxLayout;
-class TFMain;
+class TAreaHost;
 class TPanelButton;
 class TRootGoodsGrid;
 class TSessionContext;
@@ -30,7 +30,7 @@ class TOwnDemandsArea : public QObject {
 
 public:
     // Builds the period-3 tab on `sheet` and the queue's content (placed by the window).
-    TOwnDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TOwnDemandsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
     ~TOwnDemandsArea() override;
 
     // ---- state other parts of the window read
@@ -116,10 +116,6 @@ public:
     // (returning its VAT-sum caption and cost), from a counter demand (with the own record
     // and the seller's rate shown here).
     std::function<void(bool shown)> ShowPer3CrossMark;
-    struct TPer3Totals {
-        QString SumAct = QStringLiteral("-");
-        double Cost = 0;
-    };
     std::function<TPer3Totals(const TRecordFields& record, bool editable, int demandId)> FillPer3FromOwn;
     std::function<void(const TRecordFields& counter, const TRecordFields& own, const QString& sellerAct)>
         FillPer3FromCounter;
@@ -183,7 +179,7 @@ private:
     void FillCrossPanel(const TRecordFields& record);
     void FillSelf3Panel(const TRecordFields& record, const TPer3Totals& totals);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
 };

@@ -27,7 +27,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class TFCompareDemands;
-class TFMain;
+class TAreaHost;
 class TPanelButton;
 class TSessionContext;
 struct TViewState;
@@ -64,7 +64,7 @@ class TSaleDemandsArea : public QObject {
 
 public:
     // Builds the tab's controls on `sheet`.
-    TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TSaleDemandsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
     ~TSaleDemandsArea() override;
 
     // ---- state other parts of the window read
@@ -236,7 +236,7 @@ private:
     void WriteBlankRow(int row);
     int FilterKindId() const;
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
 };

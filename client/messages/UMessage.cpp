@@ -1,7 +1,7 @@
 #include "client/messages/UMessage.h"
 
 #include "client/service/ENGL_SERVIntf.h"
-#include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "platform/Colors.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"

@@ -1,6 +1,7 @@
 #include "client/startup/UModule.h"
 
 #include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainReferences.h"
 #include "client/staff/UMainStaff.h"
 #include "client/common/UMisc.h"

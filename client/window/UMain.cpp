@@ -141,7 +141,6 @@ TFMain::TFMain(QWidget* parent)
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
     SynchroTimer = NewTimer(this, QStringLiteral("SynchroTimer"), 300000, true);
     TimerGetPeriodState = NewTimer(this, QStringLiteral("TimerGetPeriodState"), 7000, false);
-    tmCreateDeals = NewTimer(this, QStringLiteral("tmCreateDeals"), 3000, false);
     UpdateTimeDemandTimer = NewTimer(this, QStringLiteral("UpdateTimeDemandTimer"), 1000, true);
     BuyPanel = new TBuyPanel(*this, Session, SaleDemands->pnSidePanels);
     SaleDemands->SidePanelsLayout->addWidget(BuyPanel->sbPanelBuyDemand);
@@ -159,19 +158,20 @@ void TFMain::WireAreas()
     connect(pageControl, &QTabWidget::currentChanged, this, &TFMain::pageControlChange);
 
     // The boxes the reference lists fill, on the areas that show them.
-    References->FBoxes.cbDealsCurrency = DealsArea->cbDealsCurrency;
-    References->FBoxes.cbDealsUnit = DealsArea->cbDealsUnit;
-    References->FBoxes.cbDealFilter = DealsArea->cbDealFilter;
-    References->FBoxes.cbBuyAct = BuyPanel->cbBuyAct;
-    References->FBoxes.cbBuyClientCode = BuyPanel->cbBuyClientCode;
-    References->FBoxes.cbEditClientCode = Correction->cbEditClientCode;
-    References->FBoxes.cbPer3ClientCode = Correction->cbPer3ClientCode;
-    References->FBoxes.lbClientsList = SaleDemands->lbClientsList;
-    References->FBoxes.cbEditFinance = Correction->cbEditFinance;
-    References->FBoxes.cbPer3Finance = Correction->cbPer3Finance;
+    TReferenceLists::TReferenceBoxes boxes;
+    boxes.cbDealsCurrency = DealsArea->cbDealsCurrency;
+    boxes.cbDealsUnit = DealsArea->cbDealsUnit;
+    boxes.cbDealFilter = DealsArea->cbDealFilter;
+    boxes.cbBuyAct = BuyPanel->cbBuyAct;
+    boxes.cbBuyClientCode = BuyPanel->cbBuyClientCode;
+    boxes.cbEditClientCode = Correction->cbEditClientCode;
+    boxes.cbPer3ClientCode = Correction->cbPer3ClientCode;
+    boxes.lbClientsList = SaleDemands->lbClientsList;
+    boxes.cbEditFinance = Correction->cbEditFinance;
+    boxes.cbPer3Finance = Correction->cbPer3Finance;
+    References->SetBoxes(boxes);
 
     // The staff panel.
-    connect(tmCreateDeals, &QTimer::timeout, panForMacler, &TStaffPanel::tmCreateDealsTimer);
     connect(panForMacler, &TStaffPanel::DealsFixed, this, [this] {
         if (References->GetDealUnits() && Hooks.GetDealsList)
             Hooks.GetDealsList();
@@ -428,40 +428,6 @@ void TFMain::FormCreate()
     References->FGoodCuttingDetail.clear();
     Session.FatalStop = false;
     References->GetVatRates();
-}
-
-const QList<QPair<QString, QStringList>>& MainGridTitles()
-{
-    static const QList<QPair<QString, QStringList>> titles = [] {
-        const QStringList sale = {"Сост.", "Лот", "Наименование", "Вид рубки", "Доступность места выполнения работ",
-                                  "Способ разработки лесосеки", "Расстояние вывозки", "Объём", "Срок выполнения услуг",
-                                  "Место выполнения работ", "Стоимость (с учётом НДС)", "Время"};
-        const QStringList cross = {"№", "Объём", "Стоимость (с учётом НДС)", "Время"};
-        const QStringList goods = {"№", "Выполняемые работы по оказанию услуг на заготовку древесины", "Группа пород",
-                                   "Расстояние трелёвки", "Количество", "Ед. изм.", "Стартовая цена", "Текущая цена",
-                                   "Минимальная цена", "Сумма НДС", "Стоимость (с учётом НДС)"};
-        QStringList goodsNoLimit = goods;
-        goodsNoLimit.removeAll(QStringLiteral("Минимальная цена"));
-        QStringList deals = {"Лот", "Код сделки"};
-        deals += sale.mid(2, 7);
-        deals << "Стоимость (с учётом НДС)";
-        return QList<QPair<QString, QStringList>>{
-            {"sgSaleDemands", sale},
-            {"sgSelfDemands", sale.mid(0, 9) + QStringList{"Стоимость (с учётом НДС)"}},
-            {"sgDeals", deals},
-            {"sgPer3CrossDemands", cross},
-            {"sgCrossDemands", cross},
-            {"sgTraders", {"№", "Регистрационное имя", "Фирма", "ФИО", "Роль", "Разрешение корректировки"}},
-            {"sgRootGoods", goods},
-            {"sgRootEdit", goods},
-            {"sgPer3RootGoods", goods},
-            {"sgRootDeals", goodsNoLimit},
-            {"sgCrossRootGoods", goodsNoLimit},
-            {"sgBuyRootGoods", goodsNoLimit},
-            {"sgSelf3RootGoods", goods.mid(0, 8)},
-        };
-    }();
-    return titles;
 }
 
 bool TFMain::InitializeComponents()

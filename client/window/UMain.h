@@ -4,6 +4,7 @@
 // session and period state with its timers; it owns the reference lists of the session.
 #include "client/service/ENGL_SERVRecords.h"
 #include "client/common/SessionContext.h"
+#include "client/staff/StaffHost.h"
 #include "platform/DateTime.h"
 
 #include <QMainWindow>
@@ -36,7 +37,7 @@ class TStaffPanel;
 class TTradersArea;
 struct TViewState;
 
-class TFMain : public QMainWindow {
+class TFMain : public QMainWindow, public TStaffHost {
     Q_OBJECT
 
 public:
@@ -103,30 +104,18 @@ public:
     QTimer* ServerInfoTimer;
     QTimer* SynchroTimer;
     QTimer* TimerGetPeriodState;
-    QTimer* tmCreateDeals;
     QTimer* UpdateTimeDemandTimer;
 
-    // ---- the service
-    // The trading service with this window's session key in the header of the next call.
-    IENGL_SERV& Service();
-    // One call of the trading service as the callers make it: the service's refusal (False)
-    // writes ErrMsg to the status line; an exception goes to ShowException, or is swallowed
-    // for the callers that report a failure of their own instead. True only when the service
-    // did the work; outcome (when given) tells which way the call went.
-    enum class TOnException { Show, Swallow };
-    struct TCallOutcome {
-        bool Refused = false;
-        bool Raised = false;
-        QString ErrMsg;
-        int ErrCode = 0;
-    };
-    using TServiceCall = std::function<bool(IENGL_SERV& service, QString& errMsg, int& errCode)>;
-    bool CallService(const TServiceCall& call, TOnException onException = TOnException::Show,
-                     TCallOutcome* outcome = nullptr);
-    void ShowStatus(const QString& text);
+    // ---- the host of the areas
+    IENGL_SERV& Service() override;
+    void ShowStatus(const QString& text) override;
     // Turns the text of an exception into the user's message: the status line, and a box
     // unless one of these boxes is open already or the rule keeps it to the status line.
-    void ShowException(const QString& strExMessage);
+    void ShowException(const QString& strExMessage) override;
+    TReferenceLists& ReferenceLists() override;
+    QWidget* DialogParent() override;
+    QString ExchangeTimeText() const override;
+    void ClearCurLot() override;
 
     // ---- creation and closing
     // The creation handler: state zeroed, lists created, VAT rates loaded.
@@ -144,15 +133,15 @@ public:
     void GetSalerBuyer();
     int GetSessionStage(int& iCanLogin, QString& strErrMsg);
     // True: re-apply the role-and-period view.
-    bool GetCurPeriodState();
+    bool GetCurPeriodState() override;
     // The three polling timers; also the stage watch with bStopAll.
     virtual void StopTimers(bool bStopAll);
     void StartTimers();
     void ResetInterface();
-    void ApplySessionStage(int stage);
+    void ApplySessionStage(int stage) override;
     void SetSessionForTrader();
     // Computes the view and hands each area its share.
-    void SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab);
+    void SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab) override;
     // The view's share of the window itself: tabs, role captions.
     void ApplyView(const TViewState& view);
 
@@ -174,10 +163,10 @@ public:
 
     // ---- the header, as the poll and the staff panel write it
     // The stopped period: status line, "00:00:00" remaining, "ОСТАНОВЛЕН".
-    void ShowPeriodStopped();
-    void ShowPeriodName(const QString& name);
+    void ShowPeriodStopped() override;
+    void ShowPeriodName(const QString& name) override;
     // The remaining time shown, in seconds (0 when it is no time).
-    int RemainingSeconds() const;
+    int RemainingSeconds() const override;
 
     // Calls into areas of the window. The wiring function fills them; an empty hook is an
     // area that is not there yet.
@@ -213,9 +202,3 @@ private:
     // Every link between the areas of the window, in one place.
     void WireAreas();
 };
-
-// The text of an exception as the messages show it.
-QString ExceptionText(const std::exception& e);
-
-// Column titles of the main window's grids (row 0), by grid name.
-const QList<QPair<QString, QStringList>>& MainGridTitles();

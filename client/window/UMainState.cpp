@@ -2,6 +2,8 @@
 // session stage, the period-state poll and the timers it starts and stops.
 #include "client/window/UMain.h"
 
+#include "client/common/ExceptionText.h"
+
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/common/UMainReferences.h"
 #include "client/staff/UMainStaff.h"
@@ -56,13 +58,6 @@ const char* const StateNames[] = {"НЕ АКТИВЕН", "ОСТАНОВЛЕН",
 
 } // namespace
 
-QString ExceptionText(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 IENGL_SERV& TFMain::Service()
 {
     IENGL_SERV& service = GetService();
@@ -70,26 +65,6 @@ IENGL_SERV& TFMain::Service()
     header.Account = Session.AccountKey;
     service.SOAPHeaders().Send(header);
     return service;
-}
-
-bool TFMain::CallService(const TServiceCall& call, TOnException onException, TCallOutcome* outcome)
-{
-    TCallOutcome result;
-    bool ok = false;
-    try {
-        ok = call(Service(), result.ErrMsg, result.ErrCode);
-        if (!ok) {
-            result.Refused = true;
-            ShowStatus(result.ErrMsg);
-        }
-    } catch (const std::exception& e) {
-        result.Raised = true;
-        if (onException == TOnException::Show)
-            ShowException(ExceptionText(e));
-    }
-    if (outcome)
-        *outcome = result;
-    return ok;
 }
 
 void TFMain::GetPeriods()
@@ -306,7 +281,7 @@ void TFMain::StopTimers(bool bStopAll)
 {
     ServerInfoTimer->stop();
     SynchroTimer->stop();
-    tmCreateDeals->stop();
+    panForMacler->tmCreateDeals->stop();
     if (bStopAll)
         TimerGetPeriodState->stop();
 }
@@ -320,7 +295,7 @@ void TFMain::StartTimers()
     StartIfStopped(TimerGetPeriodState);
     if (Session.UserRole == 4 && (Session.CurPeriodType == 2 || Session.CurPeriodType == 4) &&
         Session.CurPeriodState == 3)
-        StartIfStopped(tmCreateDeals);
+        StartIfStopped(panForMacler->tmCreateDeals);
 }
 
 void TFMain::ResetInterface()
