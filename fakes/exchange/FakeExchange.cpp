@@ -187,6 +187,7 @@ int TFakeExchange::Start(int port) {
         throw Exception("The fake exchange is already running");
     auto server = std::make_unique<httplib::Server>();
     server->set_keep_alive_timeout(1);   // so that Stop() does not wait long for idle clients
+    server->set_keep_alive_max_count(1000);   // a client's calls share its connection, as with the real server
     server->set_payload_max_length(KMaxRequestBytes);
     server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { HandleHttp(&req, &res); });
 
