@@ -5,6 +5,27 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+
+// The connection a client keeps between its calls, so that a poll's calls share one TCP
+// connection (and over https one handshake). It is kept while the address and the proxy
+// settings stay the same; a change of either, or a call that fails, starts afresh. Used by
+// one call at a time: a call that finds it busy makes a connection of its own.
+class THTTPConnection {
+public:
+    THTTPConnection() = default;
+    ~THTTPConnection();
+    THTTPConnection(const THTTPConnection&) = delete;
+    THTTPConnection& operator=(const THTTPConnection&) = delete;
+
+private:
+    friend class TConnectionLease;
+    void Drop();
+    std::mutex FBusy;
+    void* FHandle = nullptr;   // CURL*
+    void* FMulti = nullptr;    // CURLM*: holds the open connection between calls
+    QByteArray FFor;           // digest of the address and proxy settings it was made for
+};
 
 struct TTransportSettings {
     QString URL;
@@ -25,6 +46,9 @@ struct TTransportSettings {
     // ESOAPAborted (a worker whose attempt was abandoned, or the program ending); a call
     // started after it turned true sends nothing.
     std::shared_ptr<const std::atomic<bool>> Abort;
+    // When set, the calls keep their connection here between calls; without it every call
+    // opens and closes its own.
+    std::shared_ptr<THTTPConnection> Connection;
 };
 
 struct THTTPReply {

@@ -187,6 +187,10 @@ int TFakeExchange::Start(int port) {
         throw Exception("The fake exchange is already running");
     auto server = std::make_unique<httplib::Server>();
     server->set_keep_alive_timeout(1);   // so that Stop() does not wait long for idle clients
+    // A client's calls share its connection, as with the real server; without NODELAY a
+    // reply written in two pieces on a kept connection waits out the client's delayed ACK.
+    server->set_keep_alive_max_count(1000);
+    server->set_tcp_nodelay(true);
     server->set_payload_max_length(KMaxRequestBytes);
     server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { HandleHttp(&req, &res); });
 
