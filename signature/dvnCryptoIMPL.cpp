@@ -106,35 +106,36 @@ bool TCryptoOperation::EnvelopSubscriberStream(const QString& AIDCertificate, co
                                                TDateTime ANow, const QByteArray& ASubscriber, QByteArray& ASoap,
                                                QString& AErrorMessage)
 {
-    AErrorMessage.clear();
-    try {
-        QString subscriber;
-        if (!TBase64Converter().EncodeMemoryStreamToBase64(ASubscriber, subscriber, AErrorMessage))
-            return false;
-        return Envelop(AIDCertificate, APassword, ANow, subscriber, ASoap, AErrorMessage);
-    } catch (...) {
-        AErrorMessage = QStringLiteral("Ошибка EnvelopSubscriberStream. ") + AErrorMessage;
-        return false;
-    }
+    return Envelop(
+        [&](QString& base64) { return TBase64Converter().EncodeMemoryStreamToBase64(ASubscriber, base64, AErrorMessage); },
+        AIDCertificate, APassword, ANow, ASoap, QStringLiteral("Ошибка EnvelopSubscriberStream. "), AErrorMessage);
 }
 
 bool TCryptoOperation::EnvelopSubscriberFile(const QString& AIDCertificate, const QString& APassword,
                                              TDateTime ANow, const QString& ASubscriberFileName, QByteArray& ASoap,
                                              QString& AErrorMessage)
 {
+    return Envelop(
+        [&](QString& base64) { return TBase64Converter().EncodeFileToBase64(ASubscriberFileName, base64, AErrorMessage); },
+        AIDCertificate, APassword, ANow, ASoap, QStringLiteral("Ошибка EnvelopSubscriberFile. "), AErrorMessage);
+}
+
+bool TCryptoOperation::Envelop(const TEncoder& encode, const QString& AIDCertificate, const QString& APassword,
+                               TDateTime ANow, QByteArray& ASoap, const QString& APrefix, QString& AErrorMessage)
+{
     AErrorMessage.clear();
     try {
         QString subscriber;
-        if (!TBase64Converter().EncodeFileToBase64(ASubscriberFileName, subscriber, AErrorMessage))
+        if (!encode(subscriber))
             return false;
-        return Envelop(AIDCertificate, APassword, ANow, subscriber, ASoap, AErrorMessage);
+        return EnvelopEncoded(AIDCertificate, APassword, ANow, subscriber, ASoap, AErrorMessage);
     } catch (...) {
-        AErrorMessage = QStringLiteral("Ошибка EnvelopSubscriberFile. ") + AErrorMessage;
+        AErrorMessage = APrefix + AErrorMessage;
         return false;
     }
 }
 
-bool TCryptoOperation::Envelop(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+bool TCryptoOperation::EnvelopEncoded(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
                                QString& ASubscriber, QByteArray& ASoap, QString& AErrorMessage)
 {
     QByteArray encodedSoap; // the reply's Base64 text, decoded below
@@ -160,36 +161,37 @@ bool TCryptoOperation::Envelop(const QString& AIDCertificate, const QString& APa
 bool TCryptoOperation::CreateIAPFromStream(const QByteArray& ASoap, QByteArray& AIap, QString& ASignPublicKey,
                                            QString& ACrptPublicKey, QString& AErrorMessage)
 {
-    AErrorMessage.clear();
-    ASignPublicKey.clear();
-    ACrptPublicKey.clear();
-    try {
-        QString soap;
-        if (!TBase64Converter().EncodeMemoryStreamToBase64(ASoap, soap, AErrorMessage))
-            return false;
-        return CreateIap(soap, AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
-    } catch (...) {
-        return false;
-    }
+    return CreateIap(
+        [&](QString& base64) { return TBase64Converter().EncodeMemoryStreamToBase64(ASoap, base64, AErrorMessage); },
+        AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
 }
 
 bool TCryptoOperation::CreateIAPFromFile(const QString& ASoapFileName, QByteArray& AIap, QString& ASignPublicKey,
                                          QString& ACrptPublicKey, QString& AErrorMessage)
+{
+    return CreateIap(
+        [&](QString& base64) { return TBase64Converter().EncodeFileToBase64(ASoapFileName, base64, AErrorMessage); },
+        AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
+}
+
+bool TCryptoOperation::CreateIap(const TEncoder& encode, QByteArray& AIap, QString& ASignPublicKey,
+                                 QString& ACrptPublicKey, QString& AErrorMessage)
 {
     AErrorMessage.clear();
     ASignPublicKey.clear();
     ACrptPublicKey.clear();
     try {
         QString soap;
-        if (!TBase64Converter().EncodeFileToBase64(ASoapFileName, soap, AErrorMessage))
+        if (!encode(soap))
             return false;
-        return CreateIap(soap, AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
+        return CreateIapEncoded(soap, AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
     } catch (...) {
+        // The attribute-certificate operations keep the text as it stood.
         return false;
     }
 }
 
-bool TCryptoOperation::CreateIap(QString& ASoap, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
+bool TCryptoOperation::CreateIapEncoded(QString& ASoap, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
                                  QString& AErrorMessage)
 {
     QByteArray encodedIap;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Name of the personal certificate store that the system back end opens.
 extern const QString CertStoreName;
@@ -49,10 +50,16 @@ private:
     // The rest of an operation once its input is in Base64.
     bool Sign(const QString& AIDCertificate, const QString& APassword, TDateTime ANow, QString& AContent,
               QByteArray& ASignature, TCertificateInfo& ACertificateInfo, QString& AErrorMessage);
-    bool Envelop(const QString& AIDCertificate, const QString& APassword, TDateTime ANow, QString& ASubscriber,
-                 QByteArray& ASoap, QString& AErrorMessage);
-    bool CreateIap(QString& ASoap, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
+    // Puts the input into its Base64 text; false with the converter's text.
+    using TEncoder = std::function<bool(QString& base64)>;
+    bool Envelop(const TEncoder& encode, const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                 QByteArray& ASoap, const QString& APrefix, QString& AErrorMessage);
+    bool EnvelopEncoded(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                        QString& ASubscriber, QByteArray& ASoap, QString& AErrorMessage);
+    bool CreateIap(const TEncoder& encode, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
                    QString& AErrorMessage);
+    bool CreateIapEncoded(QString& ASoap, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
+                          QString& AErrorMessage);
 };
 
 // The entry points: each takes, after its own arguments, the service's dotted address, the
