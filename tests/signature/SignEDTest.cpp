@@ -427,6 +427,34 @@ TEST_F(SignEDTest, OneContainerWithoutPasswordSignsAtOnce)
     EXPECT_EQ(SignED.ContainerNameAsContId(), "Ключ без пароля");
 }
 
+TEST_F(SignEDTest, SigningTimeGrowsByTheWholeSecondsSpentInTheDialogs)
+{
+    auto script = std::make_shared<logintest::TSignerScript>();
+    script->Containers = {logintest::Container("Ключ", ProviderTypePkcs11Token, "pkcs11:k")};
+    logintest::TRecordingSigner recording(script);
+    SignED.SetSimpleSignVerify(&recording);
+    const TDateTime given = 46156.5;
+    const struct {
+        TDateTime Given;
+        int MoveMs;
+        TDateTime Expected;
+    } rows[] = {
+        {given, 7600, given + 7 / 86400.0},
+        {given, 999, given},
+        {given, -5000, given},   // a clock put back adds nothing
+        {0, 7600, 0},            // 0 asks for the signer's own time
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.MoveMs);
+        QByteArray signature;
+        QString raised;
+        ASSERT_EQ(Sign({Type("pw").Moved(row.MoveMs)}, "текст", signature, nullptr, row.Given, raised), true)
+            << raised.toStdString();
+        EXPECT_EQ(script->SigningTime, row.Expected);
+        EXPECT_EQ(script->KeyPassword, "pw");
+    }
+}
+
 TEST_F(SignEDTest, DISABLED_SilentMode)
 {
     SignED.SilentMode = true;
