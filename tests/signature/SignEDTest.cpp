@@ -2,6 +2,7 @@
 // fake crypto service on loopback, files in a temporary folder. Its dialogs are answered as
 // a user would, through the live modal widget; the clock moves while they are open.
 #include "components/krxChooseSignerForm.h"
+#include "components/krxClientLoginThreadDS.h"
 #include "components/krxEnterPasswordForm.h"
 #include "components/krxSEDCore.h"
 #include "fakes/cryptoservice/FakeCryptoService.h"
@@ -321,6 +322,12 @@ TEST_F(SignEDTest, ComponentDefaultsAndTheContainerNameSetter)
     EXPECT_EQ(SignED.SimpleSignVerify(), other);
     delete other;
     EXPECT_EQ(SignED.SimpleSignVerify(), nullptr);
+
+    // The signature login's data module holds one, wired to its own signature component.
+    TdmClientLoginThreadDS dm({});
+    ASSERT_NE(dm.SignED, nullptr);
+    EXPECT_EQ(dm.SignED->objectName(), "SignED");
+    EXPECT_EQ(dm.SignED->SimpleSignVerify(), dm.SimpleSignVerify.get());
 }
 
 TEST_F(SignEDTest, DISABLED_DialogPaths)
@@ -512,6 +519,110 @@ TEST_F(SignEDTest, DISABLED_SilentMode)
     ASSERT_EQ(RequestsOf("sign").size(), 1);
     EXPECT_EQ(RequestsOf("sign")[0].Children.value("Password"), Identities[1].Password);
     EXPECT_EQ(RequestsOf("sign")[0].Children.value("CertificateId"), Identities[1].Id);
+}
+
+// The clock stands at 10:00:00 local; the given time is the server's, two hours on.
+TEST_F(SignEDTest, DISABLED_SignFileByTokenAndByServiceCertificate)
+{
+    QByteArray content("договор №17\r\n");
+    content.append(QByteArray("\x00\x01\xFF binary tail", 16));
+    const QString path = WriteText("договор.bin", content);
+    const TDateTime given = EncodeDateTime(2026, 5, 14, 12, 0, 0, 0);
+
+    struct TRow {
+        const char* Name;
+        bool Service;
+        TDateTime Given;
+        QString Expected; // the signing time: "YYYYMMDDHHMMSS" in the signature, or the request's text
+    };
+    const TRow rows[] = {
+        {"token A, a given time", false, given, "20260514120007"},
+        {"token A, time 0: the clock's moment", false, 0, "20260514100007"},
+        {"service certificate, a given time", true, given, "2026-5-14T12:0:7Z"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Moment = QDateTime(QDate(2026, 5, 14), QTime(10, 0, 0));
+        Service.ClearRequests();
+        SignED.SetContainerNameAsContId({});
+        const int item = row.Service ? 2 : IndexA;
+        const QString password = row.Service ? Identities[0].Password : QString(UserPin);
+        QByteArray signature;
+        TCertInfo info;
+        QString raised;
+        std::optional<bool> result;
+        {
+            TDialogDriver driver({Pick(item).Moved(3000), Type(password).Moved(4600)}, Moment);
+            try {
+                result = SignED.SignFile(path, signature, &info, row.Given);
+            } catch (const Exception& e) {
+                raised = e.Message();
+            }
+            EXPECT_EQ(driver.Kinds(), QStringList({"choose", "password"}));
+        }
+        ASSERT_EQ(result, true) << raised.toStdString();
+        if (row.Service) {
+            EXPECT_EQ(info.ProviderType, uint32_t(ProviderTypeCryptoService));
+            const QList<fakecs::TRecordedRequest> signs = RequestsOf("sign");
+            ASSERT_EQ(signs.size(), 1);
+            EXPECT_EQ(signs[0].Children.value("Password"), password);
+            EXPECT_EQ(signs[0].Children.value("SigningTime"), row.Expected);
+            const TVerdict v = VerifyDetached(QByteArray::fromBase64(signature), content);
+            EXPECT_TRUE(v.Valid);
+        } else {
+            EXPECT_EQ(info.ProviderType, ProviderTypePkcs11Token);
+            EXPECT_EQ(info.CertName, CertNameOf(World.CertAOnToken));
+            EXPECT_TRUE(RequestsOf("sign").isEmpty());
+            const TVerdict v = VerifyDetached(signature, content);
+            EXPECT_TRUE(v.Valid);
+            EXPECT_EQ(v.SigningTime, row.Expected);
+        }
+    }
+}
+
+TEST_F(SignEDTest, DISABLED_BadFilesAndPasswordsGetTheirTexts)
+{
+    QByteArray signature;
+    QString raised;
+    std::optional<bool> result;
+    const auto signFile = [&](const QString& path, const QList<TAnswer>& answers) {
+        TDialogDriver driver(answers, Moment);
+        signature.clear();
+        raised.clear();
+        result.reset();
+        try {
+            result = SignED.SignFile(path, signature, nullptr, 0);
+        } catch (const Exception& e) {
+            raised = e.Message();
+        }
+        return driver.Kinds();
+    };
+
+    // The file is read before anything is listed or shown.
+    const QString missing = Files.path() + "/нет такого.txt";
+    EXPECT_TRUE(signFile(missing, {}).isEmpty());
+    EXPECT_EQ(raised, "Файл " + missing + " не найден");
+    const QString folder = Files.path() + "/папка";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(signFile(folder, {}).isEmpty());
+    EXPECT_EQ(raised, "Выполнение операции невозможно, т.к. файл " + folder + " используется другим процессом.");
+    EXPECT_TRUE(Service.Requests().isEmpty());
+    EXPECT_TRUE(signature.isEmpty());
+
+    // An empty file is refused by the signer, after the dialogs.
+    const QString empty = WriteText("пустой.txt", {});
+    EXPECT_EQ(signFile(empty, {Pick(IndexA), Type(UserPin)}), QStringList({"choose", "password"}));
+    EXPECT_EQ(raised, "Нельзя подписывать пустые файлы");
+
+    // Wrong passwords: the token's and the service's texts.
+    const QString file = WriteText("акт.txt", "акт сверки");
+    EXPECT_EQ(signFile(file, {Pick(IndexA), Type("0000")}).size(), 2);
+    EXPECT_EQ(raised, "Смарт-карта недоступна - указан неверный PIN-код.");
+    EXPECT_TRUE(signature.isEmpty());
+    EXPECT_EQ(signFile(file, {Pick(2), Type("wrong")}).size(), 2);
+    EXPECT_EQ(raised, "Неверный пароль");
+    EXPECT_TRUE(signature.isEmpty());
+    EXPECT_EQ(result, std::nullopt);
 }
 
 // In a child process, whose tokens are set up before its first listing: an empty token
