@@ -63,6 +63,8 @@ struct TSeen {
     QString ToolTip;                 // after the pick
     bool Focused = false;            // the list or the edit holds the focus
     bool Masked = false;
+    QWidget* Owner = nullptr;
+    QPoint Centre, OwnerCentre;
 };
 
 // Answers the live modal dialogs in turn; a dialog nobody expected is cancelled and fails
@@ -102,6 +104,10 @@ private:
         FMoment = FMoment.addMSecs(a.MoveMs);
         TSeen s;
         s.Title = w->windowTitle();
+        s.Owner = w->parentWidget();
+        s.Centre = w->frameGeometry().center();
+        if (s.Owner)
+            s.OwnerCentre = s.Owner->frameGeometry().center();
         if (auto* c = qobject_cast<TChooseSignerForm*>(w)) {
             s.Kind = "choose";
             for (int i = 0; i < c->edtCertName->count(); ++i)
@@ -460,6 +466,19 @@ TEST_F(SignEDTest, SigningTimeGrowsByTheWholeSecondsSpentInTheDialogs)
         EXPECT_EQ(script->SigningTime, row.Expected);
         EXPECT_EQ(script->KeyPassword, "pw");
     }
+
+    // A component on a window centres its dialogs on that window.
+    QWidget window;
+    window.setGeometry(60, 40, 640, 480); // inside the offscreen screen
+    window.show();
+    TSignED owned(&window);
+    owned.SetSimpleSignVerify(&recording);
+    TDialogDriver driver({Type("pw")}, Moment);
+    QByteArray signature;
+    EXPECT_TRUE(owned.SignBuffer("текст", signature, nullptr, 0));
+    ASSERT_EQ(driver.Seen.size(), 1);
+    EXPECT_EQ(driver.Seen[0].Owner, &window);
+    EXPECT_LE((driver.Seen[0].Centre - driver.Seen[0].OwnerCentre).manhattanLength(), 2);
 }
 
 TEST_F(SignEDTest, DISABLED_SilentMode)
