@@ -120,6 +120,9 @@ double RoundToPrecision(int precision, double value);
 QString GetCurrencyFormat(QStringView currencyName);
 // The money text of a value: the currency's mask, trimmed.
 QString FormatMoney(QStringView currencyName, double value);
+// A sum held to four decimals (a tie to the even neighbour), as the deal texts carry it.
+// A value too large for a fourth decimal is returned as it is, never scaled past the range.
+double HoldToFourDecimals(double value);
 // Record number of the last currency whose IS_PREFFERED is 1; 0 when none.
 int GetPreferredCurrencyIndex();
 

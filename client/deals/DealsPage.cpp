@@ -101,8 +101,7 @@ QString DelDealRequest(int sectionId, int sessionId, int dealId, bool startPrice
 
 QString DealMoney(const QString& text, const QString& currencyName)
 {
-    const double fixed = std::nearbyint(StrToFloatDef(text, 0) * 10000) / 10000;
-    return FormatMoney(currencyName, fixed);
+    return FormatMoney(currencyName, HoldToFourDecimals(StrToFloatDef(text, 0)));
 }
 
 TPage ReadPage(const QString& response, int findCount, const QString& totalsCurrency)
