@@ -5,6 +5,7 @@
 #include "signature/PersonalCertStore.h"
 #include "signature/dvnCryptoIMPL.h"
 #include "signature/Pkcs11Tokens.h"
+#include "signature/uIdCardStringSignIMPL.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -723,7 +724,9 @@ void TSimpleSignVerify::SignByIDCard(const QByteArray& ATextStream, QString& AEn
     if (ATextStream.isEmpty())
         throw Exception(KEmptyText);
     AProviderType = ProviderTypeIDCard;
-    throw Exception(KNoBackEnd);
+    QString data;
+    EncodeMIME(ATextStream, data);
+    SignStringByIdCard(data, AEncodedSignature, IdCardReaderURL);
 }
 
 bool TSimpleSignVerify::EncodeMIME(const QByteArray& InStream, QString& Str64)

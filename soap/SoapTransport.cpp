@@ -314,8 +314,22 @@ void THTTPConnection::Drop()
     FFor.clear();
 }
 
+THTTPPostOptions THTTPPostOptions::Soap(const QString& soapAction)
+{
+    THTTPPostOptions o;
+    o.HasSoapAction = true;
+    o.SoapAction = soapAction;
+    return o;
+}
+
 THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QString& soapAction, const QByteArray& body,
                                 qsizetype maxBytes)
+{
+    return Post(settings, THTTPPostOptions::Soap(soapAction), body, maxBytes);
+}
+
+THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const THTTPPostOptions& options,
+                                const QByteArray& body, qsizetype maxBytes)
 {
     GlobalInit();
     TConnectionLease lease(settings);
@@ -334,11 +348,13 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QStrin
     st.ReceiveBudgetUs = qint64(receiveMs) * 1000;
 
     const QByteArray url = settings.URL.toUtf8();
-    const QByteArray action = "SOAPAction: \"" + soapAction.toUtf8() + '"';
+    const QByteArray contentTypeHeader = "Content-Type: " + options.ContentType;
+    const QByteArray action = "SOAPAction: \"" + options.SoapAction.toUtf8() + '"';
     const QByteArray userAgent = QByteArrayLiteral(VG_BUILD_PROGRAM_NAME "/" VG_BUILD_FILE_VERSION);
     curl_slist* list = nullptr;
-    list = curl_slist_append(list, "Content-Type: text/xml; charset=utf-8");
-    list = curl_slist_append(list, action.constData());
+    list = curl_slist_append(list, contentTypeHeader.constData());
+    if (options.HasSoapAction)
+        list = curl_slist_append(list, action.constData());
     list = curl_slist_append(list, "Expect:");   // no 100-continue wait before the body
     std::unique_ptr<curl_slist, TSlistDeleter> headers(list);
 
@@ -365,14 +381,20 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QStrin
     if (!caFile.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
 
-    const QByteArray proxy = settings.Proxy.trimmed().toUtf8();
-    const QByteArray noProxy = proxy.isEmpty() ? NoProxyFromEnvironment() : QByteArray("");
-    if (!proxy.isEmpty())
+    if (options.ForceHTTP11)
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+
+    // An empty proxy text turns every proxy off, the environment's included.
+    const QByteArray proxy = options.Direct ? QByteArray("") : settings.Proxy.trimmed().toUtf8();
+    const QByteArray noProxy = options.Direct ? QByteArray("*")
+                               : proxy.isEmpty() ? NoProxyFromEnvironment()
+                                                 : QByteArray("");
+    if (options.Direct || !proxy.isEmpty())
         curl_easy_setopt(h, CURLOPT_PROXY, proxy.constData());
     curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
     const QByteArray proxyUser = settings.ProxyUserName.toUtf8();
     const QByteArray proxyPassword = settings.ProxyPassword.toUtf8();
-    if (!proxyUser.isEmpty()) {
+    if (!options.Direct && !proxyUser.isEmpty()) {
         curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUser.constData());
         curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
         curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_ANY);

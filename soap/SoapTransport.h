@@ -58,6 +58,21 @@ struct THTTPReply {
     QByteArray Body;
 };
 
+// The shape of one POST beyond its address and body.
+struct THTTPPostOptions {
+    QByteArray ContentType = "text/xml; charset=utf-8";
+    // Sent in double quotes as the SOAPAction header; only a SOAP request carries one.
+    bool HasSoapAction = false;
+    QString SoapAction;
+    // Straight to the address: neither the settings' proxy nor the system's is used (a
+    // local service on the loopback address).
+    bool Direct = false;
+    // HTTP/1.1 and nothing else (no upgrade to HTTP/2, no fall-back to 1.0).
+    bool ForceHTTP11 = false;
+
+    static THTTPPostOptions Soap(const QString& soapAction);
+};
+
 class THTTPTransport {
 public:
     // POSTs body as "text/xml; charset=utf-8" with the given SOAPAction (sent in double
@@ -65,5 +80,9 @@ public:
     // failure, a time-out or a reset, ESOAPDomConvertError for a reply body over maxBytes
     // (the transfer is cut off there) and ESOAPAborted when the abort flag ended it.
     static THTTPReply Post(const TTransportSettings& settings, const QString& soapAction, const QByteArray& body,
+                           qsizetype maxBytes);
+    // The same with the request's shape given: its content type, a SOAPAction or none, the
+    // proxy and the protocol version.
+    static THTTPReply Post(const TTransportSettings& settings, const THTTPPostOptions& options, const QByteArray& body,
                            qsizetype maxBytes);
 };

@@ -83,6 +83,14 @@ public:
     // createIAP answers with PublicKey (true) or SignPublicKey and CrptPublicKey (false).
     void SetIapWithPublicKey(bool value);
 
+    // The certificate (DER) of the CA that issued the identities.
+    QByteArray CaCertificateDer() const;
+    // Replaces the identities by one made of a key and its certificate (PEM) issued by the
+    // CA caCertificatePem; its names are read from the certificate. Before Start only.
+    // False (nothing changed) when they do not read or the key is not the certificate's.
+    bool UseIdentity(const QByteArray& caCertificatePem, const QByteArray& keyPem, const QByteArray& certificatePem,
+                     const QString& password);
+
     void ScriptNext(TReplyScript script);
     QList<TRecordedRequest> Requests() const;
     void ClearRequests();

@@ -97,6 +97,35 @@ QByteArray PublicKeyPem(EVP_PKEY* key)
     return pem;
 }
 
+QByteArray PrivateKeyPem(EVP_PKEY* key)
+{
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, size);
+    BIO_free(bio);
+    return pem;
+}
+
+TSmallPki::TSmallPki(const QString& caName) : CaName(caName)
+{
+    TCertTemplate ca;
+    ca.Subject = ca.Issuer = {{"CN", caName}};
+    ca.Extensions = {{"2.5.29.19", QByteArray("\x30\x03\x01\x01\xFF", 5)}};   // CA:TRUE
+    CaCertificate = MakeCertificate(ca, CaKey.get());
+}
+
+QByteArray TSmallPki::Issue(const QString& commonName, EVP_PKEY* key, const QByteArray& serial) const
+{
+    TCertTemplate cert;
+    cert.Subject = {{"CN", commonName}};
+    cert.Issuer = {{"CN", CaName}};
+    cert.Serial = serial;
+    cert.Extensions = {{"2.5.29.15", KeyUsageDer()}};
+    return MakeCertificate(cert, key, CaKey.get());
+}
+
 QByteArray Utf8StringDer(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
