@@ -154,6 +154,11 @@ QStringList BatchPieces(const QString& input)
     return pieces;
 }
 
+bool IsAvestContainer(const TContainerInfo& container)
+{
+    return container.ProviderName.toUpper().contains(QLatin1String("AVEST CSP"));
+}
+
 void AppendSignature(QString& list, const QString& base64, int providerType)
 {
     QString text = base64;
@@ -206,8 +211,15 @@ void TSimpleSignVerify::SignByCont(const TContainerInfo* AContainerInfo, const Q
             FillCertInfoFromCertificateInfo(ACertificateInfo, &certificate);
         return;
     }
-    if (SignByContAvest(container, ATextStream, ASignatureStream, ACertificateInfo))
+    if (IsAvestContainer(container) && AvestLibraryLoaded()) {
+        if (ACertificateInfo) {
+            TX509Ptr certificate = SignerCertificate(container);
+            FillCertInfoFromContext(certificate.get(), ACertificateInfo);
+            ACertificateInfo->ProviderType = container.ProviderType;
+        }
+        SignByContAvest(container, ATextStream, ASignatureStream);
         return;
+    }
     SignByContToken(container, APassword, ATextStream, ASignatureStream, ACertificateInfo, ASigningTime);
 }
 
@@ -277,9 +289,17 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo* AContainerIn
         }
         return;
     }
-    if (SignStringArrayByAvest(container, texts, AEncodedSignaturesList, ACertificateInfo))
-        return;
-    throw Exception(KBatchRefused);
+    if (!IsAvestContainer(container) || !AvestLibraryLoaded())
+        throw Exception(KBatchRefused);
+    if (ACertificateInfo) {
+        TX509Ptr certificate = SignerCertificate(container);
+        FillCertInfoFromContext(certificate.get(), ACertificateInfo);
+    }
+    SignStringArrayByAvest(container, texts, [&](const QByteArray& signedMessage) {
+        QString base64;
+        EncodeMIME(signedMessage, base64);
+        AppendSignature(AEncodedSignaturesList, base64, int(container.ProviderType));
+    });
 }
 
 void TSimpleSignVerify::SignStringArrayByIDCRD(const QString& aEncodedFilesList, QString& aEncodedSignaturesList,
@@ -316,8 +336,9 @@ void TSimpleSignVerify::ImportAvestAttrCertifite(const QByteArray* ACertificate)
         throw Exception(QStringLiteral("Не задан атрибутный сертификат"));
     if (!FIsAvestChecked)
         GetCryptoProvidersType();
-    if (!FIsAvestExists || !ImportAvestAttrCertifiteByAvest(*ACertificate))
+    if (!FIsAvestExists || !AvestLibraryLoaded())
         throw Exception(KNoAvest);
+    ImportAvestAttrCertifiteByAvest(*ACertificate);
 }
 
 bool TSimpleSignVerify::DecodeMIME(const QString& Str64, QByteArray& OutStream)
@@ -353,20 +374,27 @@ void TSimpleSignVerify::LoadMemoryStreamFromFile(QByteArray& PMStream, const QSt
 }
 
 // ---- Avest CSP back end
-// HOOK for the Avest library: these answer "not taken" until that back end is built, so a
-// token named "AVEST CSP" signs as any other token and an import is refused.
+// HOOK for the Avest library's back end: until it is built the library never counts as
+// loaded, so a token named "AVEST CSP" signs as any other token, its batch is refused and
+// an import is refused. The three operations are reached only while it is loaded.
 
-bool TSimpleSignVerify::SignByContAvest(const TContainerInfo&, const QByteArray&, QByteArray&, TCertInfo*)
+bool TSimpleSignVerify::AvestLibraryLoaded() const
 {
     return false;
 }
 
-bool TSimpleSignVerify::SignStringArrayByAvest(const TContainerInfo&, const QList<QByteArray>&, QString&, TCertInfo*)
+void TSimpleSignVerify::SignByContAvest(const TContainerInfo&, const QByteArray&, QByteArray&)
 {
-    return false;
+    throw Exception(KNoAvest);
 }
 
-bool TSimpleSignVerify::ImportAvestAttrCertifiteByAvest(const QByteArray&)
+void TSimpleSignVerify::SignStringArrayByAvest(const TContainerInfo&, const QList<QByteArray>&,
+                                               const std::function<void(const QByteArray&)>&)
 {
-    return false;
+    throw Exception(KNoAvest);
+}
+
+void TSimpleSignVerify::ImportAvestAttrCertifiteByAvest(const QByteArray&)
+{
+    throw Exception(KNoAvest);
 }
