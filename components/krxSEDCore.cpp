@@ -20,12 +20,6 @@ const QString KNoCertificate =
 
 constexpr double KSecondsPerDay = 86400.0;
 
-// Stands in until the signature component reads files itself; SignFile keeps its call.
-void LoadMemoryStreamFromFile(TSimpleSignVerify&, QByteArray&, const QString&)
-{
-    throw Exception(QStringLiteral("Чтение файла для подписи ещё не доступно"));
-}
-
 } // namespace
 
 TSignED::TSignED(QObject* owner) : QObject(owner), FContainerInfo(std::make_shared<TContainerInfo>()) {}
@@ -55,7 +49,7 @@ bool TSignED::SignFile(const QString& sFileName, QByteArray& msSignature, TCertI
 {
     CheckSimpleSignVerify();
     QByteArray text;
-    LoadMemoryStreamFromFile(*FSimpleSignVerify, text, sFileName);
+    FSimpleSignVerify->LoadMemoryStreamFromFile(text, sFileName);
     return DoSign(text, msSignature, CertificateInfo, dtSigningTime);
 }
 

@@ -336,7 +336,7 @@ TEST_F(SignEDTest, ComponentDefaultsAndTheContainerNameSetter)
     EXPECT_EQ(dm.SignED->SimpleSignVerify(), dm.SimpleSignVerify.get());
 }
 
-TEST_F(SignEDTest, DISABLED_DialogPaths)
+TEST_F(SignEDTest, DialogPaths)
 {
     const QStringList& several = Items;
     struct TRow {
@@ -481,7 +481,7 @@ TEST_F(SignEDTest, SigningTimeGrowsByTheWholeSecondsSpentInTheDialogs)
     EXPECT_LE((driver.Seen[0].Centre - driver.Seen[0].OwnerCentre).manhattanLength(), 2);
 }
 
-TEST_F(SignEDTest, DISABLED_SilentMode)
+TEST_F(SignEDTest, SilentMode)
 {
     SignED.SilentMode = true;
     QByteArray signature;
@@ -541,7 +541,7 @@ TEST_F(SignEDTest, DISABLED_SilentMode)
 }
 
 // The clock stands at 10:00:00 local; the given time is the server's, two hours on.
-TEST_F(SignEDTest, DISABLED_SignFileByTokenAndByServiceCertificate)
+TEST_F(SignEDTest, SignFileByTokenAndByServiceCertificate)
 {
     QByteArray content("договор №17\r\n");
     content.append(QByteArray("\x00\x01\xFF binary tail", 16));
@@ -599,7 +599,7 @@ TEST_F(SignEDTest, DISABLED_SignFileByTokenAndByServiceCertificate)
     }
 }
 
-TEST_F(SignEDTest, DISABLED_BadFilesAndPasswordsGetTheirTexts)
+TEST_F(SignEDTest, BadFilesAndPasswordsGetTheirTexts)
 {
     QByteArray signature;
     QString raised;
