@@ -83,6 +83,8 @@ bool TSignED::DoSign(const QByteArray& msText, QByteArray& msSignature, TCertInf
     if (FContainerNameAsContId.trimmed().isEmpty())
         throw Exception(QStringLiteral("Не задано имя контейнера."));
 
+    // The signature component may have gone while a dialog was open.
+    CheckSimpleSignVerify();
     TSimpleSignVerify* signer = FSimpleSignVerify.data();
     if (!FContainerInfo)
         FContainerInfo = std::make_shared<TContainerInfo>();

@@ -44,6 +44,7 @@ struct TAnswer {
     int Item = 0;          // the list's item to choose
     QString Password;      // typed before "Ввод"
     int MoveMs = 0;        // the clock moves on this far while the dialog is open
+    std::function<void()> During; // runs while the dialog is open, before the answer
 
     TAnswer Moved(int ms) const { TAnswer a = *this; a.MoveMs = ms; return a; }
 };
@@ -102,6 +103,8 @@ private:
         }
         const TAnswer a = FAnswers.takeFirst();
         FMoment = FMoment.addMSecs(a.MoveMs);
+        if (a.During)
+            a.During();
         TSeen s;
         s.Title = w->windowTitle();
         s.Owner = w->parentWidget();
@@ -693,6 +696,17 @@ TEST_F(SignEDTest, BadInputGetsItsText)
         EXPECT_EQ(raised, "SignED: Не заданно свойство SimpleSignVerify ");
         EXPECT_TRUE(signature.isEmpty());
     }
+
+    // One that goes while its dialog is open.
+    auto* going = new TSimpleSignVerify;
+    going->CryptoPort = Service.Port();
+    SignED.SetSimpleSignVerify(going);
+    TAnswer pin = Type(UserPin);
+    pin.During = [going] { delete going; };
+    raised.clear();
+    EXPECT_EQ(Sign({Pick(IndexA), pin}, "текст", signature, nullptr, 0, raised), std::nullopt);
+    EXPECT_EQ(raised, "SignED: Не заданно свойство SimpleSignVerify ");
+    EXPECT_TRUE(signature.isEmpty());
     SignED.SetSimpleSignVerify(&Signer);
 
     // An empty text is refused by the signer, after the dialogs.
