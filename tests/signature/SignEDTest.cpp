@@ -561,6 +561,7 @@ TEST_F(SignEDTest, SignFileByTokenAndByServiceCertificate)
         {"token A, a given time", false, given, "20260514120007"},
         {"token A, time 0: the clock's moment", false, 0, "20260514100007"},
         {"service certificate, a given time", true, given, "2026-5-14T12:0:7Z"},
+        {"service certificate, time 0: the clock's moment", true, 0, "2026-5-14T10:0:7Z"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
