@@ -20,12 +20,6 @@ const QString KNoCertificate =
 
 constexpr double KSecondsPerDay = 86400.0;
 
-// Stands in until the signature component reads files itself; SignFile keeps its call.
-void LoadMemoryStreamFromFile(TSimpleSignVerify&, QByteArray&, const QString&)
-{
-    throw Exception(QStringLiteral("Чтение файла для подписи ещё не доступно"));
-}
-
 } // namespace
 
 TSignED::TSignED(QObject* owner) : QObject(owner), FContainerInfo(std::make_shared<TContainerInfo>()) {}
@@ -55,7 +49,7 @@ bool TSignED::SignFile(const QString& sFileName, QByteArray& msSignature, TCertI
 {
     CheckSimpleSignVerify();
     QByteArray text;
-    LoadMemoryStreamFromFile(*FSimpleSignVerify, text, sFileName);
+    FSimpleSignVerify->LoadMemoryStreamFromFile(text, sFileName);
     return DoSign(text, msSignature, CertificateInfo, dtSigningTime);
 }
 
@@ -89,6 +83,8 @@ bool TSignED::DoSign(const QByteArray& msText, QByteArray& msSignature, TCertInf
     if (FContainerNameAsContId.trimmed().isEmpty())
         throw Exception(QStringLiteral("Не задано имя контейнера."));
 
+    // The signature component may have gone while a dialog was open.
+    CheckSimpleSignVerify();
     TSimpleSignVerify* signer = FSimpleSignVerify.data();
     if (!FContainerInfo)
         FContainerInfo = std::make_shared<TContainerInfo>();

@@ -54,6 +54,6 @@ private:
 
     QString FContainerNameAsContId;
     QPointer<TSimpleSignVerify> FSimpleSignVerify;
-    QString FSignerNameAsCertId;
+    [[maybe_unused]] QString FSignerNameAsCertId; // part of the component; nothing reads it
     TContainerInfoPtr FContainerInfo;
 };

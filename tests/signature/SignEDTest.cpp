@@ -44,6 +44,7 @@ struct TAnswer {
     int Item = 0;          // the list's item to choose
     QString Password;      // typed before "Ввод"
     int MoveMs = 0;        // the clock moves on this far while the dialog is open
+    std::function<void()> During; // runs while the dialog is open, before the answer
 
     TAnswer Moved(int ms) const { TAnswer a = *this; a.MoveMs = ms; return a; }
 };
@@ -102,6 +103,8 @@ private:
         }
         const TAnswer a = FAnswers.takeFirst();
         FMoment = FMoment.addMSecs(a.MoveMs);
+        if (a.During)
+            a.During();
         TSeen s;
         s.Title = w->windowTitle();
         s.Owner = w->parentWidget();
@@ -336,7 +339,7 @@ TEST_F(SignEDTest, ComponentDefaultsAndTheContainerNameSetter)
     EXPECT_EQ(dm.SignED->SimpleSignVerify(), dm.SimpleSignVerify.get());
 }
 
-TEST_F(SignEDTest, DISABLED_DialogPaths)
+TEST_F(SignEDTest, DialogPaths)
 {
     const QStringList& several = Items;
     struct TRow {
@@ -481,7 +484,7 @@ TEST_F(SignEDTest, SigningTimeGrowsByTheWholeSecondsSpentInTheDialogs)
     EXPECT_LE((driver.Seen[0].Centre - driver.Seen[0].OwnerCentre).manhattanLength(), 2);
 }
 
-TEST_F(SignEDTest, DISABLED_SilentMode)
+TEST_F(SignEDTest, SilentMode)
 {
     SignED.SilentMode = true;
     QByteArray signature;
@@ -541,7 +544,7 @@ TEST_F(SignEDTest, DISABLED_SilentMode)
 }
 
 // The clock stands at 10:00:00 local; the given time is the server's, two hours on.
-TEST_F(SignEDTest, DISABLED_SignFileByTokenAndByServiceCertificate)
+TEST_F(SignEDTest, SignFileByTokenAndByServiceCertificate)
 {
     QByteArray content("договор №17\r\n");
     content.append(QByteArray("\x00\x01\xFF binary tail", 16));
@@ -558,6 +561,7 @@ TEST_F(SignEDTest, DISABLED_SignFileByTokenAndByServiceCertificate)
         {"token A, a given time", false, given, "20260514120007"},
         {"token A, time 0: the clock's moment", false, 0, "20260514100007"},
         {"service certificate, a given time", true, given, "2026-5-14T12:0:7Z"},
+        {"service certificate, time 0: the clock's moment", true, 0, "2026-5-14T10:0:7Z"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -599,7 +603,7 @@ TEST_F(SignEDTest, DISABLED_SignFileByTokenAndByServiceCertificate)
     }
 }
 
-TEST_F(SignEDTest, DISABLED_BadFilesAndPasswordsGetTheirTexts)
+TEST_F(SignEDTest, BadFilesAndPasswordsGetTheirTexts)
 {
     QByteArray signature;
     QString raised;
@@ -693,6 +697,17 @@ TEST_F(SignEDTest, BadInputGetsItsText)
         EXPECT_EQ(raised, "SignED: Не заданно свойство SimpleSignVerify ");
         EXPECT_TRUE(signature.isEmpty());
     }
+
+    // One that goes while its dialog is open.
+    auto* going = new TSimpleSignVerify;
+    going->CryptoPort = Service.Port();
+    SignED.SetSimpleSignVerify(going);
+    TAnswer pin = Type(UserPin);
+    pin.During = [going] { delete going; };
+    raised.clear();
+    EXPECT_EQ(Sign({Pick(IndexA), pin}, "текст", signature, nullptr, 0, raised), std::nullopt);
+    EXPECT_EQ(raised, "SignED: Не заданно свойство SimpleSignVerify ");
+    EXPECT_TRUE(signature.isEmpty());
     SignED.SetSimpleSignVerify(&Signer);
 
     // An empty text is refused by the signer, after the dialogs.
