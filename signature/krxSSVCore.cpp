@@ -26,8 +26,6 @@ constexpr uint32_t KNteBadKeyset = 0x80090016;
 constexpr uint32_t KCryptEBadEncode = 0x80092002;
 
 const QString KEmptyText = QStringLiteral("Нельзя подписывать пустые файлы");
-const QString KNoBackEnd =
-    QStringLiteral("Подписание недоступно: в этой сборке нет библиотеки электронной цифровой подписи");
 const QString KCRLF = QStringLiteral("\r\n");
 
 // The texts keep their "%s" places; each is filled in order, in one pass, so a value that

@@ -19,7 +19,8 @@ struct TCodeText {
     const char* Text;
 };
 
-// The ID-card service's result codes (ranges share one text).
+// The ID-card service's result codes (ranges share one text). Some texts hold no-break
+// spaces, as the service's documentation writes them.
 const TCodeText KCodeTexts[] = {
     {-1, -1, "Неверный PIN 2"},
     {1, 1, "Нет карты"},
@@ -41,7 +42,7 @@ const TCodeText KCodeTexts[] = {
     {214, 214, "Не удалось вернуть указатель на указатель ASN1_OCTET_STRING, содержащий встроенный контент"},
     {215, 215, "Не удалось проверить cms-структуру"},
     {216, 216, "Не удалось проверить СОК"},
-    {217, 217, "Не удалось вернуть все структуры CMS_SignerInfo, связанные со структурой signedData CMS"},
+    {217, 217, "Не удалось вернуть все структуры CMS_SignerInfo, связанные со структурой signedData CMS"},
     {218, 218, "Не удалось получить структуру CMS_SignerInfo"},
     {219, 219, "Не удалось извлечь ЭЦП, связанную с si, в указателе на структуру ASN1_OCTET_STRING"},
     {801, 801, "Не получена команда на инициализацию"},
@@ -56,7 +57,7 @@ const TCodeText KCodeTexts[] = {
     {900, 900, "Не совпали данные ЭЦП и Scope_ПС"},
     {901, 901, "Нет базовой ЭЦП в cms-структуре"},
     {902, 902, "Не удалось проверить ЭЦП"},
-    {903, 903, "ЭЦП вычислена позже, чем 300 с"},
+    {903, 903, "ЭЦП вычислена позже, чем 300 с"},
     {904, 904, "Нет подписанных данных"},
     {905, 905, "Формат ЭЦП некорректен"},
     {906, 906, "Не удалось проверить ЭЦП"},

@@ -24,7 +24,7 @@ struct TCmsCheck {
 };
 
 // Checks a detached CMS signature over content and the chain of its signer's certificate
-// (through the certificates the signature carries) to one of the trusted CAs.
+// (through the certificates the signature carries) to one of the trusted certificates.
 TCmsCheck CheckDetachedCms(const QByteArray& der, const QByteArray& content, const QList<QByteArray>& trusted)
 {
     TCmsCheck result;
@@ -57,6 +57,8 @@ TCmsCheck CheckDetachedCms(const QByteArray& der, const QByteArray& content, con
             X509_free(x);
         }
     }
+    // A trusted certificate may also be the signer's own (a self-issued one registered as is).
+    X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
     STACK_OF(X509)* carried = CMS_get1_certs(cms.get());
     X509_STORE_CTX* ctx = X509_STORE_CTX_new();
     result.ChainTrusted = X509_STORE_CTX_init(ctx, store, signer, carried) == 1 && X509_verify_cert(ctx) == 1;

@@ -51,7 +51,8 @@ public:
     void SetUsers(QList<TFakeLoginUser> users);
     QList<TFakeLoginUser> Users() const;
     void SetSignatureLogin(const QString& login);
-    // The CAs (DER) whose certificates a signature login accepts; empty: no check.
+    // The CAs (DER) whose certificates a signature login accepts, or certificates trusted
+    // as they are; empty: no check.
     void SetTrustedCAs(QList<QByteArray> certificates);
     // Adds a certificate (DER) a user signs in with; false for an unknown login.
     bool AddUserCertificate(const QString& login, const QByteArray& certificate);

@@ -412,6 +412,7 @@ TEST_F(LoginThreadTest, SigningFailureStopsBeforeTheLoginCall)
         const char* Name;
         std::function<void(LoginThreadTest&)> Run;
         QString Text;
+        int Code = 0;
     } cases[] = {
         {"signature, signer refuses", [&](LoginThreadTest& t) { t.RunDS(FactoryFor(failing)); }, failing->SignFailure},
         {"ID card, signer refuses", [&](LoginThreadTest& t) { t.RunIDCard(FactoryFor(failing)); }, failing->SignFailure},
@@ -423,9 +424,16 @@ TEST_F(LoginThreadTest, SigningFailureStopsBeforeTheLoginCall)
              t.RunDS({});
          },
          QStringLiteral("Объект или свойство не найдено.")},
-        // This build's own ID-card signer refuses to sign.
-        {"ID card, library's component", [](LoginThreadTest& t) { t.RunIDCard({}); },
-         QStringLiteral("Подписание недоступно: в этой сборке нет библиотеки электронной цифровой подписи")},
+        // The library's own ID-card signer, with no service at its address.
+        {"ID card, library's component",
+         [](LoginThreadTest& t) {
+             t.RunIDCard([] {
+                 auto signer = std::make_unique<TSimpleSignVerify>();
+                 signer->IdCardReaderURL = QStringLiteral("http://127.0.0.1:1/sign_kta_cms");
+                 return signer;
+             });
+         },
+         QStringLiteral("Невозможно установить соединение с сервером"), 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -435,7 +443,7 @@ TEST_F(LoginThreadTest, SigningFailureStopsBeforeTheLoginCall)
         c.Run(*this);
         EXPECT_EQ(Out.Sends, 0);
         EXPECT_EQ(Out.ErrorText, c.Text);
-        EXPECT_EQ(Out.ErrorCode, 0);
+        EXPECT_EQ(Out.ErrorCode, c.Code);
         EXPECT_THAT(LoginOperations(), ElementsAre("GetTempKey", "GetServerDateTime"));
     }
 }

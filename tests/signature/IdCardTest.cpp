@@ -142,6 +142,22 @@ TEST_F(IdCardTest, ServiceDownPassesTheTransportFailureUnchanged)
     EXPECT_TRUE(signature.isEmpty());
 }
 
+TEST_F(IdCardTest, ADroppedConnectionPassesTheTransportFailureAndADelayIsWaitedFor)
+{
+    Card.ScriptNext(fake::TIdCardScript::Dropped());
+    try {
+        QString signature;
+        SignStringByIdCard(QStringLiteral("QQ=="), signature, Card.URL());
+        ADD_FAILURE() << "no failure";
+    } catch (const ESOAPHTTPException& e) {
+        EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr("was reset"));
+    }
+    fake::TIdCardScript slow = fake::TIdCardScript::Code(36864).WithDelay(300);
+    slow.Sig = QStringLiteral("U0xPVw==");
+    Card.ScriptNext(slow);
+    EXPECT_EQ(SignAt(Card.URL()).Signature, QStringLiteral("U0xPVw=="));
+}
+
 TEST_F(IdCardTest, OnePostOfHttp11WithTheJsonTypeAndNoProxy)
 {
     // A proxy in the environment is no way to the local service.

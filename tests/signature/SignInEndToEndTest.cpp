@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -115,9 +116,9 @@ public:
         Dialog->setWindowTitle(QStringLiteral("Varnelgrove"));
         Dialog->SetLoginData(KSoftwareID, Exchange.LoginAddress(), {}, {}, {});
         Dialog->SetSignVerifyFactory([this] {
-            auto signer = std::make_unique<TFakeReachingSigner>();
+            auto signer = std::make_unique<TSimpleSignVerify>();
             signer->CryptoPort = CryptoService.Port();
-            signer->CardURL = CardURL;
+            signer->IdCardReaderURL = CardURL;
             return signer;
         });
         Dialog->show();
@@ -138,18 +139,6 @@ public:
         EXPECT_TRUE(WaitFor([] { return TWorkerThread::LiveCount() == 0; }));
         return Boxes.Count() > before ? Boxes.Last().Text : QString();
     }
-
-    // The login threads' data module points its component at the standard address of the
-    // ID-card service; this one keeps to the fake's.
-    class TFakeReachingSigner : public TSimpleSignVerify {
-    public:
-        QString CardURL;
-        void SignByIDCard(const QByteArray& text, QString& encoded, int& providerType, TDateTime time) override
-        {
-            IdCardReaderURL = CardURL;
-            TSimpleSignVerify::SignByIDCard(text, encoded, providerType, time);
-        }
-    };
 
     TMessageBoxAnswerer Boxes;
     fake::TFakeExchange Exchange;
@@ -269,6 +258,72 @@ TEST_F(SignInTest, IDCardFailuresShowTheirTexts)
         EXPECT_EQ(SignInByIDCard(), QStringLiteral("Неверный PIN 1"));
     }
     EXPECT_EQ(Users->Sessions().size(), 0);
+}
+
+// Signs in with a certificate of the list and its password; the text of the box shown, or
+// "" when the dialog closed with the session.
+QString SignInByCertificate(SignInTest& t, const QString& itemStart, const QString& password)
+{
+    TfmClientLogin& d = t.Open();
+    auto* combo = d.ComboBoxLoginByEDSCertificateID;
+    int index = -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith(itemStart))
+            index = i;
+    if (index < 0)
+        return QStringLiteral("no item ") + itemStart;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    d.EditLoginByEDSCertificatePassword->setText(password);
+    EXPECT_TRUE(d.ButtonLogin->isEnabled());
+    const int before = t.Boxes.Count();
+    d.ButtonLogin->click();
+    EXPECT_TRUE(WaitFor([&] { return d.result() == QDialog::Accepted || t.Boxes.Count() > before; }));
+    EXPECT_TRUE(WaitFor([] { return TWorkerThread::LiveCount() == 0; }));
+    return t.Boxes.Count() > before ? t.Boxes.Last().Text : QString();
+}
+
+TEST_F(SignInTest, CryptoServiceCertificateSignsInWithItsPassword)
+{
+    const fakecs::TIdentity id = CryptoService.Identities().at(0);
+    ASSERT_GT(CryptoService.Start(), 0);
+    EXPECT_EQ(SignInByCertificate(*this, id.CommonName, QStringLiteral("wrong")), QStringLiteral("Неверный пароль"));
+    EXPECT_TRUE(Exchange.CallsOf(QStringLiteral("LoginByElectronicSignature")).isEmpty());
+
+    EXPECT_EQ(SignInByCertificate(*this, id.CommonName, id.Password), QString());
+    EXPECT_EQ(Users->FindSession(Dialog->SessionKey()).Login, QStringLiteral("trader10"));
+    const QList<fake::TCall> logins = Exchange.CallsOf(QStringLiteral("LoginByElectronicSignature"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_TRUE(logins[0].Message.Part(QStringLiteral("AuthorisationData"))
+                    ->Child(QStringLiteral("TempKeySignature"))
+                    ->Text()
+                    .startsWith(QStringLiteral("99999!!!")));
+
+    // The other identity is the service's too, but nobody's at the exchange.
+    const fakecs::TIdentity other = CryptoService.Identities().at(1);
+    EXPECT_EQ(SignInByCertificate(*this, other.CommonName, other.Password), KNotRegistered);
+}
+
+TEST_F(SignInTest, TokenContainerSignsInWithItsPin)
+{
+    const TStandardWorld& world = StandardWorld();
+    ASSERT_TRUE(world.Ready) << world.Failure.toStdString();
+    const QString item = TokenLabel + QStringLiteral("\\ключ A");
+    // Its certificate is registered as it is, without a CA.
+    Users->SetTrustedCAs({world.CertAOnToken});
+    EXPECT_EQ(SignInByCertificate(*this, item, QStringLiteral("0000")),
+              QStringLiteral("Смарт-карта недоступна - указан неверный PIN-код."));
+    EXPECT_EQ(SignInByCertificate(*this, item, QLatin1String(UserPin)), KNotRegistered);
+    ASSERT_TRUE(Users->AddUserCertificate(QStringLiteral("broker"), world.CertAOnToken));
+    EXPECT_EQ(SignInByCertificate(*this, item, QLatin1String(UserPin)), QString());
+    EXPECT_EQ(Users->FindSession(Dialog->SessionKey()).Login, QStringLiteral("broker"));
+    EXPECT_EQ(Dialog->Role(), 3);
+    const QList<fake::TCall> logins = Exchange.CallsOf(QStringLiteral("LoginByElectronicSignature"));
+    ASSERT_EQ(logins.size(), 2);
+    EXPECT_TRUE(logins[1].Message.Part(QStringLiteral("AuthorisationData"))
+                    ->Child(QStringLiteral("TempKeySignature"))
+                    ->Text()
+                    .startsWith(QString::number(ProviderTypePkcs11Token) + QStringLiteral("!!!")));
 }
 
 } // namespace
