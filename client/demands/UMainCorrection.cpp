@@ -949,3 +949,8 @@ void TCorrectionPanel::RzPanel12Click()
 {
     ToggleEditPanel();
 }
+
+int TCorrectionPanel::Per3DemandId() const
+{
+    return StrToIntDef(lblNumDemand->text(), -1);
+}

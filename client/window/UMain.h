@@ -188,8 +188,6 @@ public:
         std::function<bool(QString& lot, QString& time, bool& ownPurchase)> SelectedLot;
         // The messages frame's last message id (0 while there is none).
         std::function<quint32()> LastMessageId;
-        // tsDemands3 became the visible tab (its memos take the panel's width).
-        std::function<void()> Demands3Shown;
         // The view's share of areas other than the staff panel and the window.
         std::function<void(const TViewState&)> ApplyView;
     } Hooks;

@@ -573,8 +573,6 @@ void TFMain::pageControlChange(int index)
         // Back to the look of the other tabs: a silver caption on these dark tabs reads as disabled.
         pageControl->tabBar()->setTabTextColor(tab, Qt::white);
     }
-    if (pageControl->widget(index) == tsDemands3 && Hooks.Demands3Shown)
-        Hooks.Demands3Shown();
 }
 
 void TFMain::ApplyTabTimers(int index)
