@@ -5,6 +5,7 @@
 #include "client/common/ExceptionText.h"
 
 #include "client/service/ENGL_SERVIntf.h"
+#include "client/service/ENGL_SERVRecords.h"
 #include "client/common/UMainReferences.h"
 #include "client/staff/UMainStaff.h"
 #include "client/startup/UModule.h"
