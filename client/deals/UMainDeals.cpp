@@ -858,3 +858,9 @@ void TDealsArea::btnDealAccountListClick()
                    folder + u'"',
                KVarnelgrove, mtInformation, mbOK, mbOK, this);
 }
+
+void TDealsArea::ReloadAfterFixing()
+{
+    if (FHost.ReferenceLists().GetDealUnits())
+        GetDealsList();
+}

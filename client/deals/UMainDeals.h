@@ -87,6 +87,8 @@ public:
 
     // ---- operations
     void GetDealsList();
+    // After the staff fixed the deals: the deal units, then the deals page.
+    void ReloadAfterFixing();
     void ClearDealsGrid();
     void FillDealFilter(int role);
     // The area's share of the role-and-period view.

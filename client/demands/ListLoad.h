@@ -42,4 +42,17 @@ void WritePage(TStringGrid& grid, TRowMarks<TSaleDemandRow>& marks, bool& fillin
     }
 }
 
+// The row of a page that holds the demand (none for an id below 1), with the lot's volume from
+// column 7; false when the page does not hold it.
+inline bool RowOfDemand(const TStringGrid& grid, const TRowMarks<TSaleDemandRow>& marks, int demandId,
+                        QString& lotVolume)
+{
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (demandId > 0 && marks[r].iDemand == demandId) {
+            lotVolume = grid.Cells(7, r);
+            return true;
+        }
+    return false;
+}
+
 } // namespace ListLoad

@@ -2,6 +2,7 @@
 
 #include "client/demands/BuyDemand.h"
 #include "client/demands/DemandData.h"
+#include "client/demands/GoodsGridCells.h"
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/demands/SaleDemandsList.h"
 #include "client/common/AreaHost.h"

@@ -2,6 +2,7 @@
 
 #include "client/demands/BuyDemand.h"
 #include "client/demands/DemandCorrection.h"
+#include "client/demands/GoodsGridCells.h"
 #include "client/demands/DemandData.h"
 #include "client/demands/DetailPanels.h"
 #include "client/service/ENGL_SERVIntf.h"
@@ -948,4 +949,9 @@ void TCorrectionPanel::btnCancelEditDemandClick()
 void TCorrectionPanel::RzPanel12Click()
 {
     ToggleEditPanel();
+}
+
+int TCorrectionPanel::Per3DemandId() const
+{
+    return StrToIntDef(lblNumDemand->text(), -1);
 }

@@ -62,6 +62,9 @@ public:
 
     THost Host;
 
+    // The own demand loaded into the period-3 panel (lblNumDemand); -1 for none.
+    int Per3DemandId() const;
+
     // ---- state
     TPayConditionData FPayConditionData;
     TDemandData FDemandDataBefore;

@@ -891,3 +891,25 @@ void TOwnDemandsArea::sgPer3CrossDemandsSelectCell(TSender Sender, int, int ARow
     if (FillPer3FromCounter)
         FillPer3FromCounter(record, SelfDemandRecord, lblSelf3Act->text());
 }
+
+// ---------------------------------------------------------------- for the panels around the lists
+
+bool TOwnDemandsArea::RowOfDemand(int demandId, QString& lotVolume) const
+{
+    return ListLoad::RowOfDemand(*sgSelfDemands, SelfDemandRows, demandId, lotVolume);
+}
+
+void TOwnDemandsArea::ReloadSelectedSelfDemand()
+{
+    GetSelfDemandsList(true);
+    FSession.Demand3Changed = false;
+    sgSelfDemands->setFocus();
+    FDemand3Drawing = true;
+    sgSelfDemandsSelectCell(TSender::Form, 1, sgSelfDemands->Row());
+}
+
+void TOwnDemandsArea::FocusCrossDemands()
+{
+    sgCrossDemands->SetRow(1);
+    sgCrossDemands->setFocus();
+}

@@ -126,6 +126,15 @@ public:
     // The sale list's selected id follows the own demand in the period-3 panel.
     std::function<void(int demandId)> SetSelectedDemandId;
 
+    // ---- what the panels around the lists ask of them
+    // The own-demand page's row of the demand, with its lot volume (column 7); false when the
+    // page does not show it.
+    bool RowOfDemand(int demandId, QString& lotVolume) const;
+    // After a period-3 correction: the own list reloaded and focused, its row's detail again.
+    void ReloadSelectedSelfDemand();
+    // The counter-demand queue shown: its row 1 current, the focus on it.
+    void FocusCrossDemands();
+
     // ---- lists
     void GetSelfDemandsList(bool bUpdate);
     void GetCrossDemandsList(int demandId);

@@ -55,7 +55,7 @@ void TSaleDemandsArea::FillComparePanel(const TRecordFields& record, const QStri
     ShowGroupFields(FHost.ReferenceLists().FCuttingFields, record, 8, frame.pnNewDemand, nullptr);
     frame.FrameResize();
     frame.FIsCorrected = mark.bPrCorrect;
-    frame.FShowMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;
+    frame.FShowMinPrice = ::ShowsMinPrice(mark, FSession.UserRole);
     frame.FDemandID = SelectedDemandId;
     frame.FSessionID = FSession.SessionId;
     frame.CompareDemands(response);

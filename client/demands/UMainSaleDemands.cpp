@@ -890,7 +890,7 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
     meInfoAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
 
     const TSaleDemandRow& mark = SaleDemandRows[ARow];
-    const bool showMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;
+    const bool showMinPrice = ::ShowsMinPrice(mark, FSession.UserRole);
     sgRootGoods->FillGoods(rec, showMinPrice);
     const QStringList& detail = FHost.ReferenceLists().FGoodCuttingDetail;
     mInfoGoodCuttingDetail->setPlainText(detail.isEmpty() ? QString() : detail.first());
@@ -1047,4 +1047,56 @@ void TSaleDemandsArea::sgSaleDemandsResize()
     btnSetFilter->move(left + width + 4, 16);
     btnClearFilter->move(btnSetFilter->x() + btnSetFilter->width() + 4, 16);
     // Row heights follow the new widths by themselves.
+}
+
+// ---------------------------------------------------------------- for the panels beside the list
+
+TSaleDemandRow TSaleDemandsArea::SelectedRow() const
+{
+    return SaleDemandRows[sgSaleDemands->Row()];
+}
+
+TSaleDemandRow& TSaleDemandsArea::RowMark(int row)
+{
+    if (TSaleDemandRow* mark = SaleDemandRows.Entry(row))
+        return *mark;
+    FBlankRow = TSaleDemandRow{};
+    return FBlankRow;
+}
+
+bool TSaleDemandsArea::RowOfDemand(int demandId, QString& lotVolume) const
+{
+    return ListLoad::RowOfDemand(*sgSaleDemands, SaleDemandRows, demandId, lotVolume);
+}
+
+bool TSaleDemandsArea::ShowsMinPrice(int row) const
+{
+    return ::ShowsMinPrice(SaleDemandRows[row], FSession.UserRole);
+}
+
+void TSaleDemandsArea::SelectDemandId(int demandId)
+{
+    SelectedDemandId = demandId;
+}
+
+void TSaleDemandsArea::ResetDetailButtons()
+{
+    btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+    btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+}
+
+void TSaleDemandsArea::ReloadSelectedRow(bool currentColumn)
+{
+    FDemandDrawing = true;
+    sgSaleDemandsSelectCell(TSender::Form, currentColumn ? sgSaleDemands->Col() : 1, sgSaleDemands->Row());
+}
+
+void TSaleDemandsArea::FocusList()
+{
+    sgSaleDemands->setFocus();
+}
+
+int TSaleDemandsArea::ListWidth() const
+{
+    return pnDemandNavigation->width();
 }

@@ -380,6 +380,14 @@ bool TFMessage::ReadResponse(const TReadCall& call, QString& response)
     }
 }
 
+void TFMessage::ReloadMessages()
+{
+    GetAllTradersMsg(false);
+    GetMessages();
+    if (FRole == KOperatorRole)
+        GetTemplates();
+}
+
 void TFMessage::GetAllTradersMsg(bool ARefreshLists)
 {
     const QString request = TRequestText()

@@ -94,6 +94,7 @@ TStaffPanel::TStaffPanel(TStaffHost& host, TSessionContext& session, QWidget* pa
     btnDelDeal = NewButton(QStringLiteral("btnDelDeal"), QStringLiteral("Снять сделку"), H::Amber, this);
     btnFixDeals = NewButton(QStringLiteral("btnFixDeals"), QStringLiteral("Зафиксировать сделки"), H::Amber, this);
     v->addWidget(btnDelDeal);
+    btnDelDeal->setEnabled(false);   // the deals tab enables it
     v->addWidget(btnFixDeals);
 
     gbPeriod = new QGroupBox(QStringLiteral("Период"), this);
@@ -264,6 +265,21 @@ QString TStaffPanel::PriceStepText() const
 {
     // Zero reads "0": the operator's guard compares the text with it.
     return FloatToStr(sePriceStep->value());
+}
+
+QString TStaffPanel::PriceStepEditText() const
+{
+    return sePriceStep->text();
+}
+
+double TStaffPanel::PriceStepValue() const
+{
+    return sePriceStep->value();
+}
+
+int TStaffPanel::PeriodIndex() const
+{
+    return cbPeriods->currentIndex();
 }
 
 // ---------------------------------------------------------------- helpers

@@ -71,6 +71,11 @@ public:
     // PRICE_STEP from the poll; the text as strPriceStep keeps it ("0" for zero).
     void SetPriceStepFromPoll(double step);
     QString PriceStepText() const;
+    // The price-step field as the panels around show it: its text and its value.
+    QString PriceStepEditText() const;
+    double PriceStepValue() const;
+    // The index chosen in cbPeriods.
+    int PeriodIndex() const;
 
     // ---- handlers
     // Start, pause and stop share it; the sender's name tells them apart.

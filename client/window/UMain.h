@@ -2,28 +2,20 @@
 // The main trading window: its header (exchange, session, version, role), the tab sheets of
 // demands, deals, traders, deposits and messages, the staff panel, the status line, the
 // session and period state with its timers; it owns the reference lists of the session.
-#include "client/service/ENGL_SERVRecords.h"
 #include "client/common/SessionContext.h"
 #include "client/staff/StaffHost.h"
-#include "platform/DateTime.h"
 
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 
 class IENGL_SERV;
-class QDateTimeEdit;
-class QDoubleSpinBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QTabWidget;
 class QTimer;
-class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
@@ -50,17 +42,13 @@ public:
     // The reference lists of the session; created first, as the areas fill and read them.
     const std::unique_ptr<TReferenceLists> References;
 
-    // ---- controls
-    QFrame* panHeader;
-    QLabel* KORXLabelShade;
+    // ---- controls (the tests read the header's and the tabs'; no area does)
     QLabel* KORXLabel;
     QLabel* lbSessionName;
     QLabel* lbPVersion;
     QLabel* lbCaptionBuyer;
     QLabel* lbCaptionSaler;
     QLabel* lbCaptionViewer;
-    TPanelButton* RzPanel2;      // "X"
-    TPanelButton* btnMinimize;   // "_"
 
     QTabWidget* pageControl;
     QWidget* tsDemands;
@@ -100,7 +88,6 @@ public:
     // The status line at the bottom of the window.
     QLabel* lblCurrentState;
 
-    QTimer* CurTimer;
     QTimer* ServerInfoTimer;
     QTimer* SynchroTimer;
     QTimer* TimerGetPeriodState;
@@ -112,10 +99,6 @@ public:
     // Turns the text of an exception into the user's message: the status line, and a box
     // unless one of these boxes is open already or the rule keeps it to the status line.
     void ShowException(const QString& strExMessage) override;
-    TReferenceLists& ReferenceLists() override;
-    QWidget* DialogParent() override;
-    QString ExchangeTimeText() const override;
-    void ClearCurLot() override;
 
     // ---- creation and closing
     // The creation handler: state zeroed, lists created, VAT rates loaded.
@@ -124,9 +107,6 @@ public:
     // message was shown and the start-up ends).
     bool InitializeComponents();
     void CreateFrames();
-    // Whether the window may close now (the closing question, or the staff's closing of the
-    // session after the last period).
-    bool FormClose();
 
     // ---- period and session state
     void GetPeriods();
@@ -136,14 +116,10 @@ public:
     bool GetCurPeriodState() override;
     // The three polling timers; also the stage watch with bStopAll.
     virtual void StopTimers(bool bStopAll);
-    void StartTimers();
     void ResetInterface();
-    void ApplySessionStage(int stage) override;
     void SetSessionForTrader();
     // Computes the view and hands each area its share.
     void SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab) override;
-    // The view's share of the window itself: tabs, role captions.
-    void ApplyView(const TViewState& view);
 
     // ---- timers
     void ServerInfoTimerTimer();
@@ -151,20 +127,11 @@ public:
     void SynchroTimerTimer();
     void CurTimerTimer();
     void UpdateTimeDemandTimerTimer();
-    void pageControlChange(int index);
-    // The tab's own timers and buttons: the lot countdown on the first tab only, btnDelDeal
-    // on the deals tab only (for a user's change and the view's alike).
-    void ApplyTabTimers(int index);
     // Step 7 of the poll: the visible tab's list emptied before the start-up ends, reloaded
     // after.
     void ReloadVisibleTab();
     // The first page of sale demands.
     void GetSaleDemands(bool AUpdate);
-
-    // ---- the header, as the poll and the staff panel write it
-    // The stopped period: status line, "00:00:00" remaining, "ОСТАНОВЛЕН".
-    void ShowPeriodStopped() override;
-    void ShowPeriodName(const QString& name) override;
     // The remaining time shown, in seconds (0 when it is no time).
     int RemainingSeconds() const override;
 
@@ -188,8 +155,6 @@ public:
         std::function<bool(QString& lot, QString& time, bool& ownPurchase)> SelectedLot;
         // The messages frame's last message id (0 while there is none).
         std::function<quint32()> LastMessageId;
-        // tsDemands3 became the visible tab (its memos take the panel's width).
-        std::function<void()> Demands3Shown;
         // The view's share of areas other than the staff panel and the window.
         std::function<void(const TViewState&)> ApplyView;
     } Hooks;
@@ -198,6 +163,34 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QFrame* panHeader;
+    QLabel* KORXLabelShade;
+    TPanelButton* RzPanel2;      // "X"
+    TPanelButton* btnMinimize;   // "_"
+    QTimer* CurTimer;
+
+    // ---- the rest of the areas' host
+    TReferenceLists& ReferenceLists() override;
+    QWidget* DialogParent() override;
+    QString ExchangeTimeText() const override;
+    void ClearCurLot() override;
+    // The header, as the poll and the staff panel write it. The stopped period: status line,
+    // "00:00:00" remaining, "ОСТАНОВЛЕН".
+    void ShowPeriodStopped() override;
+    void ShowPeriodName(const QString& name) override;
+    void ApplySessionStage(int stage) override;
+
+    // Whether the window may close now (the closing question, or the staff's closing of the
+    // session after the last period).
+    bool FormClose();
+    void StartTimers();
+    // The view's share of the window itself: tabs, role captions.
+    void ApplyView(const TViewState& view);
+    void pageControlChange(int index);
+    // The tab's own timers and buttons: the lot countdown on the first tab only, btnDelDeal
+    // on the deals tab only (for a user's change and the view's alike).
+    void ApplyTabTimers(int index);
+
     void CreateHeader(QWidget* parent);
     // Every link between the areas of the window, in one place.
     void WireAreas();

@@ -5,6 +5,7 @@
 #include "client/common/ExceptionText.h"
 
 #include "client/service/ENGL_SERVIntf.h"
+#include "client/service/ENGL_SERVRecords.h"
 #include "client/common/UMainReferences.h"
 #include "client/staff/UMainStaff.h"
 #include "client/startup/UModule.h"
@@ -573,8 +574,6 @@ void TFMain::pageControlChange(int index)
         // Back to the look of the other tabs: a silver caption on these dark tabs reads as disabled.
         pageControl->tabBar()->setTabTextColor(tab, Qt::white);
     }
-    if (pageControl->widget(index) == tsDemands3 && Hooks.Demands3Shown)
-        Hooks.Demands3Shown();
 }
 
 void TFMain::ApplyTabTimers(int index)
