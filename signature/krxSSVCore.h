@@ -17,6 +17,7 @@
 #include <memory>
 
 typedef struct x509_st X509;
+typedef uint32_t AVCM_HANDLE;
 class TCertificateInfo;
 class TVerifyInfo;
 
@@ -118,6 +119,7 @@ public:
 
 private:
     friend void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo);
+    friend void FillCertInfoFromAvest(AVCM_HANDLE Session, AVCM_HANDLE Certificate, TCertInfo* CertInfo);
 
     static QString Joined(const QStringList& lines);
     static QStringList Lines(const QString& text);
@@ -146,6 +148,21 @@ void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo);
 // when given). Keeps the raw data and the key digest: the service hands over neither.
 void FillCertInfoFromCertificateInfo(TCertInfo* CertInfo, const TCertificateInfo* CertificateInfo,
                                      const TVerifyInfo* VerifyInfo = nullptr);
+
+// Adds the attributes of an Avest attribute certificate to a description of its holder's
+// certificate; only a certificate with the attribute 1.3.6.1.4.1.40346.1 adds any. Raises
+// the library's text when an attribute cannot be read, Exception for a date that is none.
+void FillCertInfoFromAvest(AVCM_HANDLE Session, AVCM_HANDLE Certificate, TCertInfo* CertInfo);
+
+// The verdict of a verification.
+struct TEDInfo {
+    bool Valid = false;     // SignValid and CertValid
+    bool SignValid = false; // the signature matches the text
+    bool CertValid = false; // the signer's certificate was found valid
+    QString CertTrustStatusErrorDescription;
+    QString CertTrustStatusInfoDescription; // revocation texts included
+    QString SignatureValue;                 // Base64 of the signature value (Avest only)
+};
 
 class TSimpleSignVerify : public QObject {
 public:
@@ -197,6 +214,23 @@ public:
     virtual void SignByIDCard(const QByteArray& ATextStream, QString& AEncodedSignature, int& AProviderType,
                               TDateTime ASigningTime);
 
+    // Checks a detached signature over msText. The first form takes provider type 421; the
+    // second the component's crypto-service settings. 99999 asks the local crypto service,
+    // 420 to 424 the Avest library while it is loaded, anything else is checked here: a DER
+    // CMS SignedData, its first signer, the chain and the revocation lists (ChainEngine,
+    // SiteCRL, DirectoryCRL). CertificateInfo may be null. RevocationCheckingTime counts
+    // for the Avest library only. Raises for a signature that cannot be checked or is bad.
+    void Verify(const QByteArray& msText, const QByteArray& msSignature, TEDInfo& EDInfo, TCertInfo* CertificateInfo,
+                TDateTime RevocationCheckingTime);
+    void Verify(const QByteArray& msText, const QByteArray& msSignature, TEDInfo& EDInfo, TCertInfo* CertificateInfo,
+                int iProviderType, TDateTime RevocationCheckingTime);
+    void Verify(const QByteArray& msText, const QByteArray& msSignature, TEDInfo& EDInfo, TCertInfo* CertificateInfo,
+                int iProviderType, const QString& ipAddressCS, int portCS, int sendTimeoutCS, int reciveTimeoutCS,
+                TDateTime RevocationCheckingTime);
+
+    // Imports an attribute certificate into the Avest library; raises without the library.
+    void ImportAvestAttrCertifite(const QByteArray& ACertificate);
+
     // Base64 (standard alphabet, "=" padding, no line breaks) of all bytes of InStream.
     bool EncodeMIME(const QByteArray& InStream, QString& Str64);
 
@@ -204,8 +238,17 @@ private:
     // Notes the Avest provider among the tokens listed.
     void NoteProviders(const QStringList& providerNames);
 
+    // Loads the Avest library when an Avest provider was seen and it is not loaded yet.
+    void LoadAvest();
+    bool AvestLoaded() const { return FAvestDLLHandle != nullptr; }
+    // The OpenSSL check of a detached CMS signature (every type but the crypto service's
+    // and the loaded Avest library's).
+    void VerifyCMS(const QByteArray& msText, const QByteArray& msSignature, TEDInfo& EDInfo, TCertInfo* CertificateInfo);
+
     bool FIsAvestChecked = false;
     bool FIsAvestExists = false;
+    bool FIsAvestBelProExists = false; // a provider of type 423
+    void* FAvestDLLHandle = nullptr;   // the component's hold on the Avest library
 };
 
 // text := decimal provider type + "!!!" + text.
