@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <ostream>
+
 namespace sigtest {
 
 TKey NewEcKey();
@@ -45,3 +47,9 @@ struct TPki {
 };
 
 } // namespace sigtest
+
+// Texts in failure messages as themselves.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
