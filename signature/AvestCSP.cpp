@@ -6,8 +6,6 @@
 #include "signature/Pkcs11Tokens.h"
 #include "signature/krxSSVCore.h"
 
-#include <QStringDecoder>
-
 #include <openssl/err.h>
 #include <openssl/x509.h>
 
@@ -91,14 +89,7 @@ QByteArray ReadResult(Call call, const QString& label1, const QString& label2, A
 // A single-byte text with its terminating zero; a length of 0 is an empty text.
 QString TextOf(const QByteArray& bytes)
 {
-    QByteArray text = bytes;
-    if (!text.isEmpty())
-        text.chop(1);
-    const qsizetype zero = text.indexOf('\0');
-    if (zero >= 0)
-        text.truncate(zero);
-    QStringDecoder decoder("windows-1251");
-    return decoder.isValid() ? QString(decoder(text)) : QString::fromLatin1(text);
+    return bytes.isEmpty() ? QString() : AvestText(bytes.left(bytes.size() - 1));
 }
 
 QByteArray CertAttr(AVCM_HANDLE certificate, uint32_t id, const void* parameter, const QString& label1,

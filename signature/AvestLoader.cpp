@@ -63,12 +63,6 @@ bool LookUpAll(void* module, TAvestEntryPoints& e)
            LookUp(module, "AvCmSetMsgContent", e.AvCmSetMsgContent) && LookUp(module, "AvCmImport", e.AvCmImport);
 }
 
-QString Cp1251(const QByteArray& bytes)
-{
-    QStringDecoder decoder("windows-1251");
-    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
-}
-
 } // namespace
 
 TAvestSettings AvestSettings()
@@ -175,15 +169,22 @@ void CheckAvestResult(const QString& label, uint32_t code, AVCM_HANDLE session)
             uint32_t written = length;
             if (e.AvCmGetErrorInfo(session, code, 1, buffer.data(), &written, 8) == AVCM_SUCCESS) {
                 buffer.truncate(qsizetype(std::min(written, length)));
-                const qsizetype zero = buffer.indexOf('\0');
-                if (zero >= 0)
-                    buffer.truncate(zero);
-                text = Cp1251(buffer);
+                text = AvestText(buffer);
             }
         }
     }
     throw Exception(text + QStringLiteral(" (") + label + QStringLiteral(") ") +
                     QString::number(uint32_t(code - AVCM_E_BASE)));
+}
+
+QString AvestText(const QByteArray& bytes)
+{
+    QByteArray text = bytes;
+    const qsizetype zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    QStringDecoder decoder("windows-1251");
+    return decoder.isValid() ? QString(decoder(text)) : QString::fromLatin1(text);
 }
 
 uint32_t AvestLength(qsizetype size)

@@ -71,5 +71,8 @@ void AvestUnload(void*& handle);
 // 0xE82A0100 as an unsigned number.
 void CheckAvestResult(const QString& label, uint32_t code, AVCM_HANDLE session);
 
+// A single-byte text of the library (Windows-1251), up to its first zero.
+QString AvestText(const QByteArray& bytes);
+
 // A length the library is handed: raises NTE_BAD_LEN when it does not fit 32 bits.
 uint32_t AvestLength(qsizetype size);

@@ -15,6 +15,7 @@
 #include <functional>
 
 struct PKCS11_ctx_st;
+typedef struct evp_pkey_st EVP_PKEY;
 
 // One key pair of a token.
 struct TTokenKeyPair {
@@ -58,6 +59,13 @@ void SetTokenProviderNamesForTest(std::function<QString(const QString&)> rename)
 // Raises ECryptoError with the code (the error texts live with the crypto-service client).
 [[noreturn]] void RaiseCryptoError(uint32_t code);
 
+// The system error code of a PKCS#11 return value: a wrong PIN SCARD_W_WRONG_CHV, a
+// locked one SCARD_W_CHV_BLOCKED, anything else NTE_FAIL.
+uint32_t CryptErrorOfCKR(unsigned long rv);
+// The last PKCS#11 return value libp11 put on this thread's OpenSSL error queue (0 when
+// none); empties the queue.
+unsigned long TakeLastCKR();
+
 class TPkcs11Module {
 public:
     // A module at this path; loaded on first use.
@@ -75,6 +83,14 @@ public:
     // no slot, gives none; a module that exists but will not load raises ECryptoError
     // (NTE_PROV_DLL_NOT_FOUND). A token whose objects cannot be read is left out.
     QList<TTokenProvider> Tokens(bool withKeys);
+
+    // Runs use with the private key of the key pair the URI names, all under the libp11
+    // lock: logs in when the token asks for it (with pin in UTF-8, also an empty one; a
+    // PIN pad asks for its own), and afterwards frees the key, logs out (the module keeps
+    // a login for the whole process, and would take any PIN after one) and releases the
+    // slots, also when use raises. No such key pair: NTE_BAD_KEYSET; a refused login by
+    // its PKCS#11 code (CryptErrorOfCKR).
+    void WithPrivateKey(const QString& uri, const QString& pin, const std::function<void(EVP_PKEY* key)>& use);
 
 private:
     PKCS11_ctx_st* LoadedContext(); // caller holds the lock

@@ -1,7 +1,6 @@
-// The signature component's hold on the Avest library and the operations only it serves.
+// The signature component's hold on the Avest library and its operations through it.
 #include "signature/krxSSVCore.h"
 
-#include "platform/Exception.h"
 #include "signature/AvestCSP.h"
 #include "signature/AvestLoader.h"
 
@@ -11,12 +10,26 @@ void TSimpleSignVerify::LoadAvest()
         FAvestDLLHandle = AvestLoad();
 }
 
-void TSimpleSignVerify::ImportAvestAttrCertifite(const QByteArray& ACertificate)
+bool TSimpleSignVerify::AvestLibraryLoaded() const
 {
-    if (!FIsAvestChecked)
-        GetCryptoProvidersType();
-    if (!FIsAvestExists || !AvestLoaded())
-        throw Exception(QStringLiteral("Для импорта атрибутного сертификата необходимо установить криптопровайдер "
-                                       "Avest CSP соответствующей версии."));
+    return FAvestDLLHandle != nullptr;
+}
+
+void TSimpleSignVerify::SignByContAvest(const TContainerInfo&, const QByteArray& ATextStream,
+                                        QByteArray& ASignatureStream, TCertInfo* ACertificateInfo)
+{
+    // The library signs with its own key store: neither the container nor the password goes to it.
+    AvestSignSequence(ATextStream, ASignatureStream, ACertificateInfo);
+}
+
+void TSimpleSignVerify::SignStringArrayByAvest(const TContainerInfo&, const QList<QByteArray>& ATexts,
+                                               TCertInfo* ACertificateInfo,
+                                               const std::function<void(const QByteArray& ASignedMessage)>& add)
+{
+    AvestSignBatch(ATexts, add, ACertificateInfo);
+}
+
+void TSimpleSignVerify::ImportAvestAttrCertifiteByAvest(const QByteArray& ACertificate)
+{
     AvestImportSequence(ACertificate);
 }

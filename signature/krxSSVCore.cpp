@@ -280,7 +280,7 @@ void DescribeKeyPair(const TTokenProvider& token, const TTokenKeyPair& key, TCon
     // The PIN is asked for unless the token has a PIN pad of its own.
     info.IsPasswordSet = token.LoginRequired && !token.SecureLogin;
     // libp11 does not tell a signing key from another: a key pair counts as a signature key.
-    info.KeySpec = 2;
+    info.KeySpecification = 2;
     if (!key.Certificate.isEmpty()) {
         info.LoadCertAsCertCont(key.Certificate);
         info.CertContName = CertNameOf(key.Certificate);
@@ -728,16 +728,6 @@ void TSimpleSignVerify::GetCertificateInfoFromFile(const QString& sCertFileName,
         throw Exception(FormatS(
             QStringLiteral("Выполнение операции невозможно, т.к. файл %s используется другим процессом."), {sCertFileName}));
     GetCertificateInfoFromStream(file.readAll(), CertificateInfo);
-}
-
-void TSimpleSignVerify::SignByCont(const TContainerInfo* AContainerInfo, const QString&, const QByteArray& ATextStream,
-                                   QByteArray&, TCertInfo*, TDateTime)
-{
-    if (!AContainerInfo)
-        throw Exception(QStringLiteral("Не задан контейнер ключа для подписания"));
-    if (ATextStream.isEmpty())
-        throw Exception(KEmptyText);
-    throw Exception(KNoBackEnd);
 }
 
 void TSimpleSignVerify::SignByIDCard(const QByteArray& ATextStream, QString& AEncodedSignature, int& AProviderType,

@@ -344,7 +344,7 @@ void TSimpleSignVerify::Verify(const QByteArray& msText, const QByteArray& msSig
             EDInfo.CertTrustStatusErrorDescription = verdict.SignatureValidDescription;
         if (!EDInfo.CertValid)
             EDInfo.CertTrustStatusErrorDescription = verdict.CertificateValidDescription;
-    } else if (IsAvestProviderType(iProviderType) && AvestLoaded()) {
+    } else if (IsAvestProviderType(iProviderType) && AvestLibraryLoaded()) {
         AvestVerifySequence(msText, msSignature, EDInfo, CertificateInfo, FIsAvestBelProExists, RevocationCheckingTime);
     } else {
         VerifyCMS(msText, msSignature, EDInfo, CertificateInfo);

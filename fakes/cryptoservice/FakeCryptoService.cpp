@@ -546,6 +546,25 @@ QByteArray TFakeCryptoService::Answer(const TRecordedRequest& request, uint8_t& 
         sk_X509_pop_free(certs, X509_free);
         return xml;
     }
+    if (request.Type == QLatin1String("envelopSubscriber")) {
+        const TImpl::TEntry* e = F->Find(request.Children.value(QStringLiteral("CertificateId")));
+        if (!e)
+            return error(QStringLiteral("Сертификат не найден"));
+        if (request.Children.value(QStringLiteral("Password")) != e->Identity.Password)
+            return error(QStringLiteral("Неверный пароль"));
+        const QByteArray subscriber =
+            QByteArray::fromBase64(request.Children.value(QStringLiteral("Subscriber")).toLatin1());
+        if (subscriber.isEmpty())
+            return error(QStringLiteral("Пустой запрос"));
+        // The envelope names its sender and carries the data as it came.
+        const QByteArray envelope = "<Envelope Sender=\"" + e->Identity.Id.toLatin1() + "\">" + subscriber + "</Envelope>";
+        return Response(request.Type, [&](QXmlStreamWriter& w) {
+            w.writeStartElement(QStringLiteral("SOAP"));
+            w.writeAttribute(QStringLiteral("Encoding"), QStringLiteral("Base64"));
+            w.writeCharacters(QString::fromLatin1(envelope.toBase64()));
+            w.writeEndElement();
+        });
+    }
     if (request.Type == QLatin1String("createIAP")) {
         const QByteArray soap = QByteArray::fromBase64(request.Children.value(QStringLiteral("SOAP")).toLatin1());
         if (soap.isEmpty())

@@ -78,6 +78,8 @@ public:
     QList<TIdentity> Identities() const;
     // The certificate list answers with at most this many (and ValidAmount = their count).
     void SetListedCount(int count);
+    // envelopSubscriber answers with <Envelope Sender="id">the data</Envelope> for a known
+    // certificate and its password.
     // createIAP answers with PublicKey (true) or SignPublicKey and CrptPublicKey (false).
     void SetIapWithPublicKey(bool value);
 

@@ -21,6 +21,9 @@
 #include <gmock/gmock.h>
 
 #include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <functional>
 #include <thread>
@@ -31,6 +34,7 @@ using testing::HasSubstr;
 namespace {
 
 const QByteArray KText = "Вход в систему 42";
+const QByteArray KAttributeCertificate = "attribute certificate";
 const QString KImportMissing = QStringLiteral(
     "Для импорта атрибутного сертификата необходимо установить криптопровайдер Avest CSP соответствующей версии.");
 
@@ -129,7 +133,7 @@ protected:
     }
     bool Holds(TSimpleSignVerify& signer)
     {
-        return ErrorText([&] { signer.ImportAvestAttrCertifite("attribute certificate"); }) != KImportMissing;
+        return ErrorText([&] { signer.ImportAvestAttrCertifite(&KAttributeCertificate); }) != KImportMissing;
     }
     QByteArray FakeSignature(TCertInfo* info = nullptr)
     {
@@ -137,6 +141,16 @@ protected:
         QByteArray signature;
         AvestSignSequence(KText, signature, info);
         return signature;
+    }
+    // The line of token key A (its certificate is on the token).
+    TContainerInfoPtr AvestLine(TSimpleSignVerify& signer)
+    {
+        TContainerList list;
+        signer.GetContainerList(list, coListWithCert);
+        for (const TContainerListEntry& e : list)
+            if (e.Object->ProviderName.startsWith("AVEST", Qt::CaseInsensitive) && e.Object->IsCertInCont())
+                return e.Object;
+        return nullptr;
     }
     void ExpectAllClosed()
     {
@@ -198,7 +212,7 @@ TEST_F(AvestTest, LoadingFindsTheLibraryOnlyWhereConfigured)
         signer.CryptoPort = NoService.Port();
         EXPECT_EQ(ErrorText([&] { signer.GetCryptoProvidersType(); }), c.Failure);
         EXPECT_EQ(AvestHolders(), 0);
-        EXPECT_EQ(ErrorText([&] { signer.ImportAvestAttrCertifite("x"); }), KImportMissing);
+        EXPECT_EQ(ErrorText([&] { signer.ImportAvestAttrCertifite(&KAttributeCertificate); }), KImportMissing);
     }
     EXPECT_EQ(dlopen(QFile::encodeName(copy).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 
@@ -338,12 +352,12 @@ TEST_F(AvestTest, AFailedCallRaisesItsLabelAndClosesWhatWasOpened)
     for (const char* entry : {"AvCmLogin", "AvCmImport"}) {
         SCOPED_TRACE(entry);
         Fake().Script(entry, 0xE82A0110);
-        EXPECT_EQ(ErrorText([&] { signer->ImportAvestAttrCertifite("attribute certificate"); }),
+        EXPECT_EQ(ErrorText([&] { signer->ImportAvestAttrCertifite(&KAttributeCertificate); }),
                   AvestError(0xE82A0110, entry));
         Fake().Script(entry, 0);
         ExpectAllClosed();
     }
-    signer->ImportAvestAttrCertifite("attribute certificate");
+    signer->ImportAvestAttrCertifite(&KAttributeCertificate);
     EXPECT_THAT(Fake().Calls("AvCmImport").last().toStdString(), HasSubstr(",9,21,0,0,0)"));
 }
 
@@ -423,26 +437,111 @@ TEST_F(AvestTest, AttributesOfAnAttributeCertificate)
 
 TEST_F(AvestTest, ALastHolderLeavingWhileAnotherSignsDoesNotPullTheLibraryAway)
 {
-    const QByteArray signature = FakeSignature();
-    Fake().Reset();
-    ASSERT_EQ(Fake().SetSigner(PrivateKeyPem(Pki.LeafKey.get()).constData(), Pem(Pki.Leaf).constData()), 1);
+    SetTokenProviderNamesForTest([](const QString&) { return QStringLiteral("Avest CSP"); });
     auto first = Loaded();
-    Fake().Hold("AvCmMsgVerifySign");
-    TEDInfo info;
+    const TContainerInfoPtr line = AvestLine(*first);
+    ASSERT_TRUE(line);
+    Fake().Hold("AvCmMsgSign");
+    QByteArray signature;
     QString failure;
     std::thread other([&] {
         TSimpleSignVerify second;
         second.CryptoPort = NoService.Port();
-        failure = ErrorText([&] { second.Verify(KText, signature, info, nullptr, 421, 0); });
+        failure = ErrorText([&] { second.SignByCont(line.get(), "", KText, signature, nullptr, 0); });
     });
     ASSERT_EQ(Fake().WaitHeld(10000), 1);
     first.reset(); // destroyed while the other component is inside the library
     Fake().Release();
     other.join();
     EXPECT_EQ(failure, QString());
-    EXPECT_TRUE(info.Valid);
+    EXPECT_FALSE(signature.isEmpty());
     EXPECT_EQ(AvestHolders(), 0);
     EXPECT_EQ(Fake().Calls("AvCmInit"), (QStringList{"AvCmInit(1)", "AvCmInit(1)", "AvCmInit(2)", "AvCmInit(2)"}));
+}
+
+TEST_F(AvestTest, AvestTokensSignThroughTheLibraryWhileItIsLoaded)
+{
+    SetTokenProviderNamesForTest([](const QString& name) { return "AVEST CSP (" + name + ")"; });
+    Fake().AddAttributeCertificate(Cp1251("1.3.6.1.4.1.40346.1=99\n2.5.4.12=Директор").constData(), 1);
+    Fake().AddAttributeCertificate(Cp1251("2.5.4.7=Минск").constData(), 1);
+    auto signer = Loaded();
+    const TContainerInfoPtr line = AvestLine(*signer);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->ProviderType, 421u);
+
+    TCertInfo described;
+    QByteArray signature;
+    signer->SignByCont(line.get(), "1234", KText, signature, &described, 0);
+    EXPECT_EQ(Fake().Calls("AvCmLogin"), QStringList{"AvCmLogin(0,0,1)"});
+    EXPECT_THAT(Fake().Calls("AvCmOpenMsg").last().toStdString(), HasSubstr(QString(",%1,0x100)").arg(KText.size()).toStdString()));
+    EXPECT_EQ(Fake().Calls("AvCmMsgSetAttribute").size(), 2);
+    EXPECT_EQ(described.ProviderType, 421u);
+    EXPECT_EQ(described.CertName, line->CertData().CertName);
+    EXPECT_THAT(described.SubjectString.toStdString(), HasSubstr("1.3.6.1.4.1.40346.1=99\r\n2.5.4.12=Директор\r\n"));
+    ExpectAllClosed();
+    // The library's message verifies through the library.
+    TEDInfo verdict;
+    signer->Verify(KText, signature, verdict, nullptr, 421, 0);
+    EXPECT_TRUE(verdict.Valid);
+
+    // A batch: one session, the attribute certificates on the first piece only.
+    QString signatures;
+    TCertInfo batchInfo;
+    signer->SignStringArrayByCont(line.get(), "", "первый@!@!@!второй", signatures, &batchInfo, 0, false);
+    const QStringList parts = signatures.split("@!@!@!");
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_TRUE(parts[0].startsWith("421!!!") && parts[1].startsWith("421!!!"));
+    EXPECT_EQ(Fake().Calls("AvCmLogin").size(), 3); // signing, verifying, the batch
+    EXPECT_EQ(Fake().Calls("AvCmLogin").last(), "AvCmLogin(0,0,1)");
+    EXPECT_EQ(Fake().Calls("AvCmMsgSetAttribute").size(), 4);
+    EXPECT_EQ(Fake().Calls("AvCmOpenMsg").size(), 4);
+    ExpectAllClosed();
+
+    // A failing second piece keeps the first's signature text and closes everything.
+    Fake().Reset();
+    ASSERT_EQ(Fake().SetSigner(PrivateKeyPem(Pki.LeafKey.get()).constData(), Pem(Pki.Leaf).constData()), 1);
+    Fake().Hold("AvCmMsgSign");
+    std::thread release([] {
+        if (Fake().WaitHeld(10000)) {
+            Fake().Script("AvCmMsgSign", 0xE82A0105);
+            Fake().Release();
+        }
+    });
+    signatures.clear();
+    EXPECT_EQ(ErrorText([&] { signer->SignStringArrayByCont(line.get(), "", "a@!@!@!b", signatures, nullptr, 0, false); }),
+              "Ошибка 0xE82A0105 (AvCmMsgSign) 5");
+    release.join();
+    EXPECT_EQ(ErrorText([&] { signer->SignByCont(line.get(), "", KText, signature, nullptr, 0); }),
+              "Ошибка 0xE82A0105 (AvCmMsgSign) 5");
+    ExpectAllClosed();
+}
+
+TEST_F(AvestTest, AvestTokensSignAsTokensWithoutTheLibrary)
+{
+    SetTokenProviderNamesForTest([](const QString& name) { return "AVEST CSP (" + name + ")"; });
+    Configure(QString(), 423);
+    TSimpleSignVerify signer;
+    signer.CryptoPort = NoService.Port();
+    const TContainerInfoPtr line = AvestLine(signer);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->ProviderType, 423u);
+    QByteArray signature;
+    TCertInfo described;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // libp11 keeps a copy of the PIN with its slot for the process's life; with the
+        // stand-in library loaded the fast unwinder loses the frames that name libp11.
+        __lsan::ScopedDisabler keptByLibp11;
+#endif
+        signer.SignByCont(line.get(), UserPin, KText, signature, &described, 0);
+    }
+    EXPECT_FALSE(signature.isEmpty());
+    EXPECT_EQ(described.ProviderType, 423u);
+    EXPECT_TRUE(Fake().Calls("AvCmLogin").isEmpty());
+    // Its signature then is checked as a CMS message: no library, whatever the type.
+    TEDInfo verdict;
+    signer.Verify(KText, signature, verdict, nullptr, 423, 0);
+    EXPECT_TRUE(verdict.SignValid);
 }
 
 } // namespace

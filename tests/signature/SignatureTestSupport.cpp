@@ -64,7 +64,9 @@ QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* s
         ASN1_OCTET_STRING_free(data);
         ASN1_OBJECT_free(object);
     }
-    X509_sign(x509, signer ? signer : key, EVP_sha256());
+    EVP_PKEY* by = signer ? signer : key;
+    // Ed25519 signs without a separate digest.
+    X509_sign(x509, by, EVP_PKEY_get_id(by) == EVP_PKEY_ED25519 ? nullptr : EVP_sha256());
     const QByteArray der = Der(x509);
     X509_free(x509);
     return der;
