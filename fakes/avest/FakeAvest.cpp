@@ -9,6 +9,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -55,6 +56,7 @@ struct TState {
     std::mutex Lock;
     std::condition_variable Changed;
     std::map<std::string, uint32_t> Scripts;
+    std::map<std::string, int> Misreports;
     std::vector<TAttributeCertificate> AttributeCertificates;
     std::map<AVCM_HANDLE, TObject> Objects;
     AVCM_HANDLE NextHandle = 100;
@@ -116,11 +118,23 @@ TObject* Find(AVCM_HANDLE handle, TKind kind)
     return it != S().Objects.end() && it->second.Kind == kind ? &it->second : nullptr;
 }
 
-// The two-call result convention.
-uint32_t Give(const std::string& value, void* buffer, uint32_t* length)
+// The two-call result convention, unless the entry is scripted to misreport its length.
+uint32_t Give(const char* entry, const std::string& value, void* buffer, uint32_t* length)
 {
     if (!length)
         return KBadParameter;
+    const auto misreport = S().Misreports.find(entry);
+    if (misreport != S().Misreports.end()) {
+        if (misreport->second == FAKE_AVEST_LENGTH_ZERO) {
+            *length = 0;
+            return 0;
+        }
+        if (buffer) {
+            memcpy(buffer, value.data(), std::min<size_t>(*length, value.size()));
+            *length += 1;
+            return 0;
+        }
+    }
     if (!buffer) {
         *length = uint32_t(value.size());
         return 0;
@@ -161,6 +175,7 @@ FAKE_EXPORT void FakeAvestReset(void)
     std::lock_guard guard(S().Lock);
     TState& s = S();
     s.Scripts.clear();
+    s.Misreports.clear();
     s.AttributeCertificates.clear();
     s.Objects.clear();
     s.Log.clear();
@@ -218,6 +233,15 @@ FAKE_EXPORT void FakeAvestAddAttributeCertificate(const char* attributes, uint32
         at = end + 1;
     }
     S().AttributeCertificates.push_back(std::move(certificate));
+}
+
+FAKE_EXPORT void FakeAvestMisreport(const char* entry, int how)
+{
+    std::lock_guard guard(S().Lock);
+    if (how == 0)
+        S().Misreports.erase(entry);
+    else
+        S().Misreports[entry] = how;
 }
 
 FAKE_EXPORT void FakeAvestHold(const char* entry)
@@ -285,7 +309,7 @@ FAKE_EXPORT AVCM_RESULT AvCmGetErrorInfo(AVCM_HANDLE handle, AVCM_RESULT code, u
     // "Ошибка" in Windows-1251, then the code.
     std::string text = "\xCE\xF8\xE8\xE1\xEA\xE0" + Format(" 0x%X", code);
     text.push_back('\0');
-    return Give(text, buffer, length);
+    return Give("AvCmGetErrorInfo", text, buffer, length);
 }
 
 FAKE_EXPORT AVCM_RESULT AvCmCloseHandle(AVCM_HANDLE handle, uint32_t flags)
@@ -401,7 +425,7 @@ FAKE_EXPORT AVCM_RESULT AvCmGetMsg(AVCM_HANDLE message, void* buffer, uint32_t* 
     TObject* m = Find(message, TKind::Message);
     if (!m || m->Signed.empty())
         return KBadParameter;
-    return Give(m->Signed, buffer, length);
+    return Give("AvCmGetMsg", m->Signed, buffer, length);
 }
 
 FAKE_EXPORT AVCM_RESULT AvCmOpenCertEnum(AVCM_HANDLE session, uint32_t kind, const AVCM_CERT_CRITERIA* criteria,
@@ -438,7 +462,7 @@ FAKE_EXPORT AVCM_RESULT AvCmGetCertAttr(AVCM_HANDLE certificate, uint32_t attrId
     if (TObject* c = Find(certificate, TKind::Certificate)) {
         if (attrId != AVCM_CERT_DER)
             return KBadParameter;
-        return Give(c->Data, buffer, length);
+        return Give("AvCmGetCertAttr", c->Data, buffer, length);
     }
     TObject* a = Find(certificate, TKind::AttributeCertificate);
     if (!a)
@@ -446,7 +470,7 @@ FAKE_EXPORT AVCM_RESULT AvCmGetCertAttr(AVCM_HANDLE certificate, uint32_t attrId
     const TAttributeCertificate& attributes = S().AttributeCertificates[size_t(a->Index)];
     if (attrId == AVCM_ATTR_COUNT) {
         const uint32_t count = uint32_t(attributes.Attributes.size());
-        return Give(std::string(reinterpret_cast<const char*>(&count), sizeof count), buffer, length);
+        return Give("AvCmGetCertAttr", std::string(reinterpret_cast<const char*>(&count), sizeof count), buffer, length);
     }
     if ((attrId != AVCM_ATTR_OID && attrId != AVCM_ATTR_AS_STRING) || !parameter ||
         index >= attributes.Attributes.size())
@@ -454,7 +478,7 @@ FAKE_EXPORT AVCM_RESULT AvCmGetCertAttr(AVCM_HANDLE certificate, uint32_t attrId
     const auto& [oid, text] = attributes.Attributes[index];
     std::string value = attrId == AVCM_ATTR_OID ? oid : text;
     value.push_back('\0');
-    return Give(value, buffer, length);
+    return Give("AvCmGetCertAttr", value, buffer, length);
 }
 
 FAKE_EXPORT AVCM_RESULT AvCmVerifyCertStatus(AVCM_HANDLE certificate, uint32_t kind,
@@ -593,7 +617,7 @@ FAKE_EXPORT AVCM_RESULT AvCmGetSignAttr(AVCM_HANDLE signature, uint32_t attrId, 
         value.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(v)), size_t(ASN1_STRING_length(v)));
     }
     CMS_ContentInfo_free(cms);
-    return Give(value, buffer, length);
+    return Give("AvCmGetSignAttr", value, buffer, length);
 }
 
 FAKE_EXPORT AVCM_RESULT AvCmSetMsgContent(AVCM_HANDLE message, const void* data, uint32_t length, uint32_t flags)

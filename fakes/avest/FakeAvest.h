@@ -18,6 +18,11 @@ void FakeAvestScript(const char* entry, uint32_t code);
 /* Adds an attribute certificate: attributes as "oid=text" lines; status as
  * AvCmVerifyCertStatus reports it. Texts are Windows-1251. */
 void FakeAvestAddAttributeCertificate(const char* attributes, uint32_t status);
+/* From now on the entry point reports its result's length wrongly: 0 for the size, or, with a
+ * buffer, one byte more than the buffer holds (0 clears). */
+#define FAKE_AVEST_LENGTH_ZERO 1
+#define FAKE_AVEST_LENGTH_OVER 2
+void FakeAvestMisreport(const char* entry, int how);
 /* The next call of entry waits inside until FakeAvestRelease. */
 void FakeAvestHold(const char* entry);
 int FakeAvestWaitHeld(int milliseconds); /* 1 when a call is held */

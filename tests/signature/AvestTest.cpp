@@ -48,6 +48,7 @@ struct TFake {
         Script = Get<void (*)(const char*, uint32_t)>("FakeAvestScript");
         AddAttributeCertificate = Get<void (*)(const char*, uint32_t)>("FakeAvestAddAttributeCertificate");
         Hold = Get<void (*)(const char*)>("FakeAvestHold");
+        Misreport = Get<void (*)(const char*, int)>("FakeAvestMisreport");
         WaitHeld = Get<int (*)(int)>("FakeAvestWaitHeld");
         Release = Get<void (*)()>("FakeAvestRelease");
         LogText = Get<const char* (*)()>("FakeAvestLog");
@@ -66,6 +67,7 @@ struct TFake {
     void (*Script)(const char*, uint32_t) = nullptr;
     void (*AddAttributeCertificate)(const char*, uint32_t) = nullptr;
     void (*Hold)(const char*) = nullptr;
+    void (*Misreport)(const char*, int) = nullptr;
     int (*WaitHeld)(int) = nullptr;
     void (*Release)() = nullptr;
     const char* (*LogText)() = nullptr;
@@ -84,16 +86,6 @@ QByteArray Cp1251(const QString& text)
 {
     QStringEncoder encoder("windows-1251");
     return encoder(text);
-}
-
-QString ErrorText(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 // "Ошибка 0x…" is the stand-in's text; the component adds the label and the short code.
@@ -133,7 +125,7 @@ protected:
     }
     bool Holds(TSimpleSignVerify& signer)
     {
-        return ErrorText([&] { signer.ImportAvestAttrCertifite(&KAttributeCertificate); }) != KImportMissing;
+        return RaisedText([&] { signer.ImportAvestAttrCertifite(&KAttributeCertificate); }) != KImportMissing;
     }
     QByteArray FakeSignature(TCertInfo* info = nullptr)
     {
@@ -210,9 +202,9 @@ TEST_F(AvestTest, LoadingFindsTheLibraryOnlyWhereConfigured)
         Configure(c.Library);
         TSimpleSignVerify signer;
         signer.CryptoPort = NoService.Port();
-        EXPECT_EQ(ErrorText([&] { signer.GetCryptoProvidersType(); }), c.Failure);
+        EXPECT_EQ(RaisedText([&] { signer.GetCryptoProvidersType(); }), c.Failure);
         EXPECT_EQ(AvestHolders(), 0);
-        EXPECT_EQ(ErrorText([&] { signer.ImportAvestAttrCertifite(&KAttributeCertificate); }), KImportMissing);
+        EXPECT_EQ(RaisedText([&] { signer.ImportAvestAttrCertifite(&KAttributeCertificate); }), KImportMissing);
     }
     EXPECT_EQ(dlopen(QFile::encodeName(copy).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 
@@ -250,10 +242,10 @@ TEST_F(AvestTest, TheLibraryTypeComesOnceAfterTheTokensAndAvestTokensCarryIt)
 TEST_F(AvestTest, ErrorTextsCarryTheLabelTheShortCodeAndTheSession)
 {
     auto holder = Loaded();
-    EXPECT_EQ(ErrorText([] { CheckAvestResult("AvCmMsgSign", 0xE82A0105, 7); }),
+    EXPECT_EQ(RaisedText([] { CheckAvestResult("AvCmMsgSign", 0xE82A0105, 7); }),
               QString::fromUtf8("Ошибка 0xE82A0105 (AvCmMsgSign) 5"));
-    EXPECT_EQ(ErrorText([] { CheckAvestResult("AvCmLogin", 1, 0); }), QString::fromUtf8("Ошибка 0x1 (AvCmLogin) 399900417"));
-    EXPECT_EQ(ErrorText([] { CheckAvestResult("AvCmLogin", 0, 0); }), QString());
+    EXPECT_EQ(RaisedText([] { CheckAvestResult("AvCmLogin", 1, 0); }), QString::fromUtf8("Ошибка 0x1 (AvCmLogin) 399900417"));
+    EXPECT_EQ(RaisedText([] { CheckAvestResult("AvCmLogin", 0, 0); }), QString());
     EXPECT_THAT(Fake().Calls("AvCmGetErrorInfo").join(' ').toStdString(),
                 HasSubstr("AvCmGetErrorInfo(7,0xE82A0105,1,none,8) AvCmGetErrorInfo(7,0xE82A0105,1,buffer,8)"));
     try {
@@ -328,7 +320,7 @@ TEST_F(AvestTest, AFailedCallRaisesItsLabelAndClosesWhatWasOpened)
         Fake().Script(entry, 0xE82A0107);
         TCertInfo described;
         TEDInfo info;
-        EXPECT_EQ(ErrorText([&] { signer->Verify(KText, signature, info, &described, 423, 0); }),
+        EXPECT_EQ(RaisedText([&] { signer->Verify(KText, signature, info, &described, 423, 0); }),
                   AvestError(0xE82A0107, label));
         Fake().Script(entry, 0);
         ExpectAllClosed();
@@ -344,7 +336,7 @@ TEST_F(AvestTest, AFailedCallRaisesItsLabelAndClosesWhatWasOpened)
         Fake().Script(entry, 0xE82A0105);
         TCertInfo described;
         QByteArray signed_;
-        EXPECT_EQ(ErrorText([&] { AvestSignSequence(KText, signed_, &described); }), AvestError(0xE82A0105, label));
+        EXPECT_EQ(RaisedText([&] { AvestSignSequence(KText, signed_, &described); }), AvestError(0xE82A0105, label));
         Fake().Script(entry, 0);
         ExpectAllClosed();
     }
@@ -352,13 +344,34 @@ TEST_F(AvestTest, AFailedCallRaisesItsLabelAndClosesWhatWasOpened)
     for (const char* entry : {"AvCmLogin", "AvCmImport"}) {
         SCOPED_TRACE(entry);
         Fake().Script(entry, 0xE82A0110);
-        EXPECT_EQ(ErrorText([&] { signer->ImportAvestAttrCertifite(&KAttributeCertificate); }),
+        EXPECT_EQ(RaisedText([&] { signer->ImportAvestAttrCertifite(&KAttributeCertificate); }),
                   AvestError(0xE82A0110, entry));
         Fake().Script(entry, 0);
         ExpectAllClosed();
     }
     signer->ImportAvestAttrCertifite(&KAttributeCertificate);
     EXPECT_THAT(Fake().Calls("AvCmImport").last().toStdString(), HasSubstr(",9,21,0,0,0)"));
+}
+
+TEST_F(AvestTest, ResultLengthsAreTakenOnlyWithinTheBuffer)
+{
+    auto holder = Loaded();
+    Fake().AddAttributeCertificate(Cp1251("1.3.6.1.4.1.40346.1=99").constData(), 1);
+    TCertInfo described;
+    QByteArray signature;
+    // A text of length 0 is empty (the terminating zero is dropped only when there is one).
+    Fake().Misreport("AvCmGetErrorInfo", FAKE_AVEST_LENGTH_ZERO);
+    EXPECT_EQ(RaisedText([] { CheckAvestResult("AvCmMsgSign", 0xE82A0105, 0); }), " (AvCmMsgSign) 5");
+    Fake().Misreport("AvCmGetErrorInfo", 0);
+    // A second call that claims more than it was given is refused.
+    Fake().Misreport("AvCmGetMsg", FAKE_AVEST_LENGTH_OVER);
+    try {
+        AvestSignSequence(KText, signature, &described);
+        ADD_FAILURE() << "an overstated length was taken";
+    } catch (const ECryptoError& e) {
+        EXPECT_EQ(e.ErrorCode, 0x80090004u);
+    }
+    ExpectAllClosed();
 }
 
 TEST_F(AvestTest, SigningAttachesTheAttributeCertificatesAndReadsTheirAttributes)
@@ -423,7 +436,7 @@ TEST_F(AvestTest, AttributesOfAnAttributeCertificate)
         Fake().AddAttributeCertificate(Cp1251(QString::fromUtf8(c.Attributes)).constData(), 1);
         TCertInfo info = describe();
         QByteArray signature;
-        const QString failure = ErrorText([&] { AvestSignSequence(KText, signature, &info); });
+        const QString failure = RaisedText([&] { AvestSignSequence(KText, signature, &info); });
         if (c.Failure.isEmpty()) {
             EXPECT_EQ(failure, QString());
             EXPECT_EQ(info.SubjectString, c.Expected);
@@ -447,7 +460,7 @@ TEST_F(AvestTest, ALastHolderLeavingWhileAnotherSignsDoesNotPullTheLibraryAway)
     std::thread other([&] {
         TSimpleSignVerify second;
         second.CryptoPort = NoService.Port();
-        failure = ErrorText([&] { second.SignByCont(line.get(), "", KText, signature, nullptr, 0); });
+        failure = RaisedText([&] { second.SignByCont(line.get(), "", KText, signature, nullptr, 0); });
     });
     ASSERT_EQ(Fake().WaitHeld(10000), 1);
     first.reset(); // destroyed while the other component is inside the library
@@ -508,10 +521,10 @@ TEST_F(AvestTest, AvestTokensSignThroughTheLibraryWhileItIsLoaded)
         }
     });
     signatures.clear();
-    EXPECT_EQ(ErrorText([&] { signer->SignStringArrayByCont(line.get(), "", "a@!@!@!b", signatures, nullptr, 0, false); }),
+    EXPECT_EQ(RaisedText([&] { signer->SignStringArrayByCont(line.get(), "", "a@!@!@!b", signatures, nullptr, 0, false); }),
               "Ошибка 0xE82A0105 (AvCmMsgSign) 5");
     release.join();
-    EXPECT_EQ(ErrorText([&] { signer->SignByCont(line.get(), "", KText, signature, nullptr, 0); }),
+    EXPECT_EQ(RaisedText([&] { signer->SignByCont(line.get(), "", KText, signature, nullptr, 0); }),
               "Ошибка 0xE82A0105 (AvCmMsgSign) 5");
     ExpectAllClosed();
 }

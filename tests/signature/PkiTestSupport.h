@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <exception>
+#include <functional>
 #include <ostream>
 
 namespace sigtest {
@@ -47,6 +49,17 @@ struct TPki {
 };
 
 } // namespace sigtest
+
+// The text of what the call raised; empty when it raised nothing.
+inline QString RaisedText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
 
 // Texts in failure messages as themselves.
 inline void PrintTo(const QString& text, std::ostream* os)

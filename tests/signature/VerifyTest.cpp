@@ -42,16 +42,6 @@ uint32_t CryptoCode(const std::function<void()>& call)
     return 0;
 }
 
-QString ErrorText(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 class VerifyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -208,7 +198,7 @@ TEST_F(VerifyTest, BadMessagesRaiseTheirCodes)
               0x8009100Eu);
     EXPECT_EQ(CryptoCode([&] { Signer.Verify(KText, "not a message at all", info, nullptr, 0); }), 0x8009200Du);
     EXPECT_EQ(CryptoCode([&] { Signer.Verify(KText, QByteArray(), info, nullptr, 0); }), 0x8009200Du);
-    EXPECT_EQ(ErrorText([&] { Signer.Verify(KText, CertificatesOnly({Pki.Leaf}), info, nullptr, 0); }),
+    EXPECT_EQ(RaisedText([&] { Signer.Verify(KText, CertificatesOnly({Pki.Leaf}), info, nullptr, 0); }),
               "Нет ни одного подписчика");
 
     // Without signed attributes the signature covers the text itself.
@@ -219,7 +209,7 @@ TEST_F(VerifyTest, BadMessagesRaiseTheirCodes)
               0x80090006u);
 
     Signer.SiteCRL = scFile;
-    EXPECT_EQ(ErrorText([&] { Signer.Verify(KText, "not a message", info, nullptr, 0); }),
+    EXPECT_EQ(RaisedText([&] { Signer.Verify(KText, "not a message", info, nullptr, 0); }),
               "ssvCheck: Не задано свойство DirectoryCRL ");
 }
 
@@ -343,7 +333,7 @@ TEST_F(VerifyTest, CryptoServiceVerdictWithTheCertificatesTextFirst)
     EXPECT_EQ(info.CertTrustStatusInfoDescription, QString());
 
     TEDInfo bad;
-    EXPECT_EQ(ErrorText([&] { Signer.Verify(KText, "not a message", bad, nullptr, 99999, 0); }),
+    EXPECT_EQ(RaisedText([&] { Signer.Verify(KText, "not a message", bad, nullptr, 99999, 0); }),
               "Подпись не распознана");
     service.Stop();
 }
