@@ -197,6 +197,12 @@ TEST_F(VerifyTest, BadMessagesRaiseTheirCodes)
               }),
               0x8009100Eu);
     EXPECT_EQ(CryptoCode([&] { Signer.Verify(KText, "not a message at all", info, nullptr, 0); }), 0x8009200Du);
+    // A digest nobody knows: SHA-256's OID with its last arc changed.
+    QByteArray unknownDigest = Sign();
+    const QByteArray sha256("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01", 11);
+    ASSERT_TRUE(unknownDigest.contains(sha256));
+    unknownDigest.replace(sha256, QByteArray("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x7F", 11));
+    EXPECT_EQ(CryptoCode([&] { Signer.Verify(KText, unknownDigest, info, nullptr, 0); }), 0x80091002u);
     EXPECT_EQ(CryptoCode([&] { Signer.Verify(KText, QByteArray(), info, nullptr, 0); }), 0x8009200Du);
     EXPECT_EQ(RaisedText([&] { Signer.Verify(KText, CertificatesOnly({Pki.Leaf}), info, nullptr, 0); }),
               "Нет ни одного подписчика");
