@@ -114,6 +114,12 @@ std::unique_ptr<ASN1_TIME, TTimeFree> SigningTimeOf(TDateTime value)
     return time;
 }
 
+// 0 means now for the crypto service too (it would read 0 as its earliest time, 2000-01-01).
+TDateTime ServiceSigningTime(TDateTime value)
+{
+    return value == 0 ? Now() : value;
+}
+
 [[noreturn]] void RaiseSigningError()
 {
     RaiseCryptoError(CryptErrorOfCKR(TakeLastCKR()));
@@ -203,8 +209,8 @@ void TSimpleSignVerify::SignByCont(const TContainerInfo* AContainerInfo, const Q
         QByteArray signature;
         QString error;
         // The request writer puts the password into the service's code page.
-        if (!CSSignStream(container.FQCN, APassword, ATextStream, ASigningTime, signature, certificate, error,
-                          CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
+        if (!CSSignStream(container.FQCN, APassword, ATextStream, ServiceSigningTime(ASigningTime), signature,
+                          certificate, error, CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
             throw Exception(error);
         ASignatureStream = signature;
         if (ACertificateInfo)
@@ -278,8 +284,8 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo* AContainerIn
             TCertificateInfo certificate;
             QByteArray signature;
             QString error;
-            if (!CSSignStream(container.FQCN, APassword, texts[i], ASigningTime, signature, certificate, error,
-                              CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
+            if (!CSSignStream(container.FQCN, APassword, texts[i], ServiceSigningTime(ASigningTime), signature,
+                              certificate, error, CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
                 throw Exception(error);
             if (i == 0 && ACertificateInfo)
                 FillCertInfoFromCertificateInfo(ACertificateInfo, &certificate);

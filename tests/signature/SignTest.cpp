@@ -385,6 +385,13 @@ TEST_F(SignByContServiceTest, TheSignatureIsTheServicesTextAsBytes)
     EXPECT_EQ(info.ProviderType, uint32_t(ProviderTypeCryptoService));
     EXPECT_TRUE(info.CertName.startsWith("Иванов Иван")) << info.CertName.toStdString();
 
+    // 0 is the local clock's time here too.
+    {
+        TClockOverride clock(QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6)));
+        Signer.SignByCont(&Ivanov, "1234", "ключ", signature, nullptr, 0);
+        EXPECT_EQ(Service.Requests().last().Children.value("SigningTime"), "2025-2-3T4:5:6Z");
+    }
+
     // The password is converted by the request writer; the service's refusal is raised as it came.
     try {
         Signer.SignByCont(&Ivanov, "пароль", "ключ", signature, nullptr, 0);
