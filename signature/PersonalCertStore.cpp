@@ -15,6 +15,8 @@ namespace {
 
 // A certificate file is small; anything larger is no certificate of this store.
 constexpr qint64 KMaxFileSize = 1 << 20;
+// A revocation list of a large authority runs to megabytes.
+constexpr qint64 KMaxCrlSize = 64 << 20;
 
 void AppendDer(X509* x509, QList<QByteArray>& result)
 {
@@ -83,14 +85,71 @@ QList<QByteArray> TPersonalCertStore::CertificatesOf(const QByteArray& content)
     return result;
 }
 
+QByteArray RevocationListDer(const QByteArray& content)
+{
+    // DER first, when it takes the whole file: a DER list may carry "-----BEGIN" in a name.
+    const auto* begin = reinterpret_cast<const unsigned char*>(content.constData());
+    const unsigned char* p = begin;
+    X509_CRL* crl = d2i_X509_CRL(nullptr, &p, long(content.size()));
+    if (crl && p != begin + content.size()) {
+        X509_CRL_free(crl);
+        crl = nullptr;
+    }
+    if (!crl && content.contains("-----BEGIN")) {
+        if (BIO* bio = BIO_new_mem_buf(content.constData(), int(content.size()))) {
+            crl = PEM_read_bio_X509_CRL(bio, nullptr, nullptr, nullptr);
+            BIO_free(bio);
+        }
+    }
+    ERR_clear_error();
+    if (!crl)
+        return {};
+    QByteArray der;
+    const int size = i2d_X509_CRL(crl, nullptr);
+    if (size > 0) {
+        der.resize(size);
+        auto* out = reinterpret_cast<unsigned char*>(der.data());
+        if (i2d_X509_CRL(crl, &out) != size)
+            der.clear();
+    }
+    X509_CRL_free(crl);
+    return der;
+}
+
 QString TPersonalCertStore::Folder()
 {
     return TSpecialFolders::AppData() + QStringLiteral("/KORX/CertStore/MY");
 }
 
+QString TPersonalCertStore::RootFolder()
+{
+    return TSpecialFolders::AppData() + QStringLiteral("/KORX/CertStore/Root");
+}
+
+QString TPersonalCertStore::CAFolder()
+{
+    return TSpecialFolders::AppData() + QStringLiteral("/KORX/CertStore/CA");
+}
+
 QList<QByteArray> TPersonalCertStore::Certificates()
 {
     return CertificatesIn(Folder());
+}
+
+QList<QByteArray> TPersonalCertStore::RevocationListsIn(const QString& folder)
+{
+    QList<QByteArray> result;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.crl")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (file.size() > KMaxCrlSize || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = file.readAll();
+        if (const QByteArray der = RevocationListDer(content); !der.isEmpty())
+            result.append(der);
+    }
+    return result;
 }
 
 QList<QByteArray> TPersonalCertStore::CertificatesIn(const QString& folder)

@@ -122,7 +122,24 @@ QString Encoded(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+std::function<QString(const QString&)>& ProviderRenamer()
+{
+    static std::function<QString(const QString&)> rename;
+    return rename;
+}
+
 } // namespace
+
+QString TokenProviderName(const TTokenProvider& token)
+{
+    const QString name = (token.Manufacturer + QLatin1Char(' ') + token.Model).trimmed();
+    return ProviderRenamer() ? ProviderRenamer()(name) : name;
+}
+
+void SetTokenProviderNamesForTest(std::function<QString(const QString&)> rename)
+{
+    ProviderRenamer() = std::move(rename);
+}
 
 void RaiseCryptoError(uint32_t code)
 {

@@ -50,6 +50,12 @@ TPkcs11URI ParsePkcs11URI(const QString& uri);
 // Whether the URI names this token and this key pair.
 bool Pkcs11URIMatches(const TPkcs11URI& uri, const TTokenProvider& token, const TTokenKeyPair& key);
 
+// The provider name of a token: its manufacturer and model.
+QString TokenProviderName(const TTokenProvider& token);
+// Tests: renames the providers (a test token's manufacturer and model are fixed); null
+// for the real names.
+void SetTokenProviderNamesForTest(std::function<QString(const QString&)> rename);
+
 // Raises ECryptoError with the code (the error texts live with the crypto-service client).
 [[noreturn]] void RaiseCryptoError(uint32_t code);
 

@@ -2,10 +2,12 @@
 
 #include "platform/Exception.h"
 #include "platform/Formats.h"
+#include "signature/AvestLoader.h"
 #include "signature/PersonalCertStore.h"
 #include "signature/dvnCryptoIMPL.h"
 #include "signature/Pkcs11Tokens.h"
 #include "signature/uIdCardStringSignIMPL.h"
+#include "signature/X509Der.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -215,19 +217,6 @@ QString ExtensionText(X509_EXTENSION* extension)
     return QString::fromLatin1(bytes.toHex(' '));
 }
 
-// A certificate time as it stands (UTC); 0 when it does not convert.
-TDateTime CertTime(const ASN1_TIME* time)
-{
-    struct tm tm {};
-    if (!time || ASN1_TIME_to_tm(time, &tm) != 1)
-        return 0;
-    TDateTime date = 0, dayTime = 0;
-    if (!TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, date) ||
-        !TryEncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec, 0, dayTime))
-        return 0;
-    return date + dayTime;
-}
-
 QString DateText(TDateTime value)
 {
     return value == 0 ? QString() : DateToStr(value);
@@ -253,7 +242,19 @@ QString SerialText(const ASN1_INTEGER* serial)
 
 QString ProviderNameOf(const TTokenProvider& token)
 {
-    return (token.Manufacturer + QLatin1Char(' ') + token.Model).trimmed();
+    return TokenProviderName(token);
+}
+
+bool IsAvestName(const QString& providerName)
+{
+    return providerName.toUpper().contains(QLatin1String("AVEST CSP"));
+}
+
+// A token of the Avest CSP carries the library's type, so that its signatures are checked
+// by the library.
+uint32_t ProviderTypeOf(const QString& providerName)
+{
+    return IsAvestName(providerName) ? AvestSettings().ProviderType : ProviderTypePkcs11Token;
 }
 
 // The display name of a certificate; empty when it cannot be described.
@@ -557,7 +558,10 @@ void FillCertInfoFromCertificateInfo(TCertInfo* CertInfo, const TCertificateInfo
 
 TSimpleSignVerify::TSimpleSignVerify(QObject* owner) : QObject(owner) {}
 
-TSimpleSignVerify::~TSimpleSignVerify() = default;
+TSimpleSignVerify::~TSimpleSignVerify()
+{
+    AvestUnload(FAvestDLLHandle);
+}
 
 QString TSimpleSignVerify::About() const
 {
@@ -567,9 +571,16 @@ QString TSimpleSignVerify::About() const
 void TSimpleSignVerify::NoteProviders(const QStringList& providerNames)
 {
     for (const QString& name : providerNames)
-        if (!FIsAvestExists && name.toUpper().contains(QLatin1String("AVEST CSP")))
+        if (!FIsAvestExists && IsAvestName(name))
             FIsAvestExists = true;
+    // A configured library is an installed Avest provider of its own type.
+    const TAvestSettings avest = AvestSettings();
+    if (!avest.Library.isEmpty())
+        FIsAvestExists = true;
+    if (FIsAvestExists && avest.ProviderType == 423)
+        FIsAvestBelProExists = true;
     FIsAvestChecked = true;
+    LoadAvest();
 }
 
 ArrayofProvidersType TSimpleSignVerify::GetCryptoProvidersType()
@@ -577,10 +588,13 @@ ArrayofProvidersType TSimpleSignVerify::GetCryptoProvidersType()
     ArrayofProvidersType types;
     QStringList names;
     for (const TTokenProvider& token : TPkcs11Module::Shared().Tokens(false)) {
-        types.append(ProviderTypePkcs11Token);
         names.append(ProviderNameOf(token));
+        types.append(ProviderTypeOf(names.last()));
     }
     NoteProviders(names);
+    // The library lists no containers of its own; its type comes once, after the tokens.
+    if (!AvestSettings().Library.isEmpty())
+        types.append(AvestSettings().ProviderType);
     return types;
 }
 
@@ -597,7 +611,7 @@ void TSimpleSignVerify::GetContainerList(TContainerList& slContainerList, TSignC
         for (const TTokenKeyPair& key : token.KeyPairs) {
             auto info = std::make_shared<TContainerInfo>();
             info->FQCN = key.URI;
-            info->ProviderType = ProviderTypePkcs11Token;
+            info->ProviderType = ProviderTypeOf(ProviderNameOf(token));
             DescribeKeyPair(token, key, *info);
             slContainerList.append({info->ContainerName, info});
             keyInfos.append(key.PublicKeyInfo);

@@ -223,7 +223,7 @@ void TSimpleSignVerify::SignByCont(const TContainerInfo* AContainerInfo, const Q
             FillCertInfoFromContext(certificate.get(), ACertificateInfo);
             ACertificateInfo->ProviderType = container.ProviderType;
         }
-        SignByContAvest(container, ATextStream, ASignatureStream);
+        SignByContAvest(container, ATextStream, ASignatureStream, ACertificateInfo);
         return;
     }
     SignByContToken(container, APassword, ATextStream, ASignatureStream, ACertificateInfo, ASigningTime);
@@ -301,7 +301,7 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo* AContainerIn
         TX509Ptr certificate = SignerCertificate(container);
         FillCertInfoFromContext(certificate.get(), ACertificateInfo);
     }
-    SignStringArrayByAvest(container, texts, [&](const QByteArray& signedMessage) {
+    SignStringArrayByAvest(container, texts, ACertificateInfo, [&](const QByteArray& signedMessage) {
         QString base64;
         EncodeMIME(signedMessage, base64);
         AppendSignature(AEncodedSignaturesList, base64, int(container.ProviderType));
@@ -379,28 +379,3 @@ void TSimpleSignVerify::LoadMemoryStreamFromFile(QByteArray& PMStream, const QSt
     PMStream = content;
 }
 
-// ---- Avest CSP back end
-// HOOK for the Avest library's back end: until it is built the library never counts as
-// loaded, so a token named "AVEST CSP" signs as any other token, its batch is refused and
-// an import is refused. The three operations are reached only while it is loaded.
-
-bool TSimpleSignVerify::AvestLibraryLoaded() const
-{
-    return false;
-}
-
-void TSimpleSignVerify::SignByContAvest(const TContainerInfo&, const QByteArray&, QByteArray&)
-{
-    throw Exception(KNoAvest);
-}
-
-void TSimpleSignVerify::SignStringArrayByAvest(const TContainerInfo&, const QList<QByteArray>&,
-                                               const std::function<void(const QByteArray&)>&)
-{
-    throw Exception(KNoAvest);
-}
-
-void TSimpleSignVerify::ImportAvestAttrCertifiteByAvest(const QByteArray&)
-{
-    throw Exception(KNoAvest);
-}
