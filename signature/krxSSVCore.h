@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 typedef struct x509_st X509;
@@ -227,14 +228,16 @@ public:
     void LoadMemoryStreamFromFile(QByteArray& PMStream, const QString& FileName);
 
 protected:
-    // The Avest CSP back end. Each returns false when the Avest library does not take the
-    // container (no Avest provider, or its library not loaded), and the next back end is
-    // tried; otherwise it has signed (or raised).
-    bool SignByContAvest(const TContainerInfo& AContainerInfo, const QByteArray& ATextStream,
-                         QByteArray& ASignatureStream, TCertInfo* ACertificateInfo);
-    bool SignStringArrayByAvest(const TContainerInfo& AContainerInfo, const QList<QByteArray>& APieces,
-                                QString& AEncodedSignaturesList, TCertInfo* ACertificateInfo);
-    bool ImportAvestAttrCertifiteByAvest(const QByteArray& ACertificate);
+    // The Avest CSP back end, taken by a container whose provider name holds "AVEST CSP"
+    // while the Avest library is loaded.
+    bool AvestLibraryLoaded() const;
+    // Signs the text; the description is already filled from the container's certificate.
+    void SignByContAvest(const TContainerInfo& AContainerInfo, const QByteArray& ATextStream,
+                         QByteArray& ASignatureStream);
+    // Signs every text in one library session, handing each signed message to add in order.
+    void SignStringArrayByAvest(const TContainerInfo& AContainerInfo, const QList<QByteArray>& ATexts,
+                                const std::function<void(const QByteArray& ASignedMessage)>& add);
+    void ImportAvestAttrCertifiteByAvest(const QByteArray& ACertificate);
 
 private:
     QList<QByteArray> BatchTexts(const QStringList& pieces, bool ISStringInBASE64);

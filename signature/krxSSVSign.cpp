@@ -114,6 +114,12 @@ std::unique_ptr<ASN1_TIME, TTimeFree> SigningTimeOf(TDateTime value)
     return time;
 }
 
+// 0 means now for the crypto service too (it would read 0 as its earliest time, 2000-01-01).
+TDateTime ServiceSigningTime(TDateTime value)
+{
+    return value == 0 ? Now() : value;
+}
+
 [[noreturn]] void RaiseSigningError()
 {
     RaiseCryptoError(CryptErrorOfCKR(TakeLastCKR()));
@@ -152,6 +158,11 @@ QStringList BatchPieces(const QString& input)
         if (piece.isEmpty())
             throw Exception(KEmptyText);
     return pieces;
+}
+
+bool IsAvestContainer(const TContainerInfo& container)
+{
+    return container.ProviderName.toUpper().contains(QLatin1String("AVEST CSP"));
 }
 
 void AppendSignature(QString& list, const QString& base64, int providerType)
@@ -198,16 +209,23 @@ void TSimpleSignVerify::SignByCont(const TContainerInfo* AContainerInfo, const Q
         QByteArray signature;
         QString error;
         // The request writer puts the password into the service's code page.
-        if (!CSSignStream(container.FQCN, APassword, ATextStream, ASigningTime, signature, certificate, error,
-                          CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
+        if (!CSSignStream(container.FQCN, APassword, ATextStream, ServiceSigningTime(ASigningTime), signature,
+                          certificate, error, CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
             throw Exception(error);
         ASignatureStream = signature;
         if (ACertificateInfo)
             FillCertInfoFromCertificateInfo(ACertificateInfo, &certificate);
         return;
     }
-    if (SignByContAvest(container, ATextStream, ASignatureStream, ACertificateInfo))
+    if (IsAvestContainer(container) && AvestLibraryLoaded()) {
+        if (ACertificateInfo) {
+            TX509Ptr certificate = SignerCertificate(container);
+            FillCertInfoFromContext(certificate.get(), ACertificateInfo);
+            ACertificateInfo->ProviderType = container.ProviderType;
+        }
+        SignByContAvest(container, ATextStream, ASignatureStream);
         return;
+    }
     SignByContToken(container, APassword, ATextStream, ASignatureStream, ACertificateInfo, ASigningTime);
 }
 
@@ -266,8 +284,8 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo* AContainerIn
             TCertificateInfo certificate;
             QByteArray signature;
             QString error;
-            if (!CSSignStream(container.FQCN, APassword, texts[i], ASigningTime, signature, certificate, error,
-                              CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
+            if (!CSSignStream(container.FQCN, APassword, texts[i], ServiceSigningTime(ASigningTime), signature,
+                              certificate, error, CryptoServer, CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
                 throw Exception(error);
             if (i == 0 && ACertificateInfo)
                 FillCertInfoFromCertificateInfo(ACertificateInfo, &certificate);
@@ -277,9 +295,17 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo* AContainerIn
         }
         return;
     }
-    if (SignStringArrayByAvest(container, texts, AEncodedSignaturesList, ACertificateInfo))
-        return;
-    throw Exception(KBatchRefused);
+    if (!IsAvestContainer(container) || !AvestLibraryLoaded())
+        throw Exception(KBatchRefused);
+    if (ACertificateInfo) {
+        TX509Ptr certificate = SignerCertificate(container);
+        FillCertInfoFromContext(certificate.get(), ACertificateInfo);
+    }
+    SignStringArrayByAvest(container, texts, [&](const QByteArray& signedMessage) {
+        QString base64;
+        EncodeMIME(signedMessage, base64);
+        AppendSignature(AEncodedSignaturesList, base64, int(container.ProviderType));
+    });
 }
 
 void TSimpleSignVerify::SignStringArrayByIDCRD(const QString& aEncodedFilesList, QString& aEncodedSignaturesList,
@@ -316,8 +342,9 @@ void TSimpleSignVerify::ImportAvestAttrCertifite(const QByteArray* ACertificate)
         throw Exception(QStringLiteral("Не задан атрибутный сертификат"));
     if (!FIsAvestChecked)
         GetCryptoProvidersType();
-    if (!FIsAvestExists || !ImportAvestAttrCertifiteByAvest(*ACertificate))
+    if (!FIsAvestExists || !AvestLibraryLoaded())
         throw Exception(KNoAvest);
+    ImportAvestAttrCertifiteByAvest(*ACertificate);
 }
 
 bool TSimpleSignVerify::DecodeMIME(const QString& Str64, QByteArray& OutStream)
@@ -353,20 +380,27 @@ void TSimpleSignVerify::LoadMemoryStreamFromFile(QByteArray& PMStream, const QSt
 }
 
 // ---- Avest CSP back end
-// HOOK for the Avest library: these answer "not taken" until that back end is built, so a
-// token named "AVEST CSP" signs as any other token and an import is refused.
+// HOOK for the Avest library's back end: until it is built the library never counts as
+// loaded, so a token named "AVEST CSP" signs as any other token, its batch is refused and
+// an import is refused. The three operations are reached only while it is loaded.
 
-bool TSimpleSignVerify::SignByContAvest(const TContainerInfo&, const QByteArray&, QByteArray&, TCertInfo*)
+bool TSimpleSignVerify::AvestLibraryLoaded() const
 {
     return false;
 }
 
-bool TSimpleSignVerify::SignStringArrayByAvest(const TContainerInfo&, const QList<QByteArray>&, QString&, TCertInfo*)
+void TSimpleSignVerify::SignByContAvest(const TContainerInfo&, const QByteArray&, QByteArray&)
 {
-    return false;
+    throw Exception(KNoAvest);
 }
 
-bool TSimpleSignVerify::ImportAvestAttrCertifiteByAvest(const QByteArray&)
+void TSimpleSignVerify::SignStringArrayByAvest(const TContainerInfo&, const QList<QByteArray>&,
+                                               const std::function<void(const QByteArray&)>&)
 {
-    return false;
+    throw Exception(KNoAvest);
+}
+
+void TSimpleSignVerify::ImportAvestAttrCertifiteByAvest(const QByteArray&)
+{
+    throw Exception(KNoAvest);
 }

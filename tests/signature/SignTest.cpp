@@ -111,9 +111,9 @@ struct TSigningWorld {
             (f) << QStringLiteral("line %1: %2").arg(__LINE__).arg(QString(what));             \
     } while (0)
 
-#define SIGNING_WORLD_TEST(body)                                                               \
+#define SIGNING_WORLD_TEST(...)                                                                \
     GTEST_FLAG_SET(death_test_style, "threadsafe");                                            \
-    EXPECT_EXIT(InSigningWorld(body), ::testing::ExitedWithCode(0), "signing world ok")
+    EXPECT_EXIT(InSigningWorld(__VA_ARGS__), ::testing::ExitedWithCode(0), "signing world ok")
 
 // The token's containers, by key label, with the EC pair's certificate put in (the tool
 // stored it without one).
@@ -248,6 +248,21 @@ TEST(SignByContTokenTest, RsaAndEcKeysMakeADetachedCmsThatOpenSslVerifies)
         CHECK(f, CodeOf([&] { signer.SignByCont(containers.value("rsa").get(), UserPin, text, signature, nullptr, 0); }) == 0,
               "time 0");
         CHECK(f, FactsOf(signature).SigningTime == "2025-02-03 04:05:06", FactsOf(signature).SigningTime);
+        // The years outside 1950 to 2049 travel as GeneralizedTime, the digits still as given.
+        const struct {
+            TDateTime Time;
+            const char* Digits;
+        } edges[] = {{EncodeDateTime(1601, 1, 1, 0, 0, 0), "1601-01-01 00:00:00"},
+                     {EncodeDateTime(1949, 12, 31, 23, 59, 59), "1949-12-31 23:59:59"},
+                     {EncodeDateTime(2050, 1, 1, 0, 0, 1), "2050-01-01 00:00:01"},
+                     {EncodeDateTime(9999, 12, 31, 23, 59, 59), "9999-12-31 23:59:59"}};
+        for (const auto& edge : edges) {
+            CHECK(f, CodeOf([&] {
+                      signer.SignByCont(containers.value("ec").get(), UserPin, text, signature, nullptr, edge.Time);
+                  }) == 0,
+                  edge.Digits);
+            CHECK(f, FactsOf(signature).SigningTime == edge.Digits, FactsOf(signature).SigningTime);
+        }
         // Outside the years the system time type holds.
         CHECK(f, CodeOf([&] {
                   signer.SignByCont(containers.value("rsa").get(), UserPin, text, signature, nullptr,
@@ -293,6 +308,10 @@ TEST(SignByContTokenTest, TheRightPinThenAWrongOneAndTheRefusals)
 
         const TContainerInfo* ed = containers.value("ed").get();
         CHECK(f, ed && sign(ed, UserPin) == KBadAlgid, "a certificate signed by Ed25519 names no digest");
+        // Without the Avest library a provider named so signs as any other token.
+        TContainerInfo avest = *rsa;
+        avest.ProviderName = "Avest CSP Bel";
+        CHECK(f, sign(&avest, UserPin) == 0 && FactsOf(signature).Parsed, "an Avest-named token");
         // Nothing of it was left open: the RSA pair still signs.
         CHECK(f, sign(rsa, UserPin) == 0, "after the refusals");
     });
@@ -365,6 +384,13 @@ TEST_F(SignByContServiceTest, TheSignatureIsTheServicesTextAsBytes)
     EXPECT_TRUE(FactsOf(der).Parsed);
     EXPECT_EQ(info.ProviderType, uint32_t(ProviderTypeCryptoService));
     EXPECT_TRUE(info.CertName.startsWith("Иванов Иван")) << info.CertName.toStdString();
+
+    // 0 is the local clock's time here too.
+    {
+        TClockOverride clock(QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6)));
+        Signer.SignByCont(&Ivanov, "1234", "ключ", signature, nullptr, 0);
+        EXPECT_EQ(Service.Requests().last().Children.value("SigningTime"), "2025-2-3T4:5:6Z");
+    }
 
     // The password is converted by the request writer; the service's refusal is raised as it came.
     try {
