@@ -7,7 +7,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -73,6 +76,11 @@ struct TCallState {
     qint64 ReceiveBudgetUs = 0;
     std::chrono::steady_clock::time_point Start;
     QByteArray StatusPhrase;
+    // The request body, handed to curl piece by piece so that it can be sent again only
+    // where that is safe (OnSeek).
+    const QByteArray* Upload = nullptr;
+    qsizetype UploadOffset = 0;
+    bool Answered = false;   // a status line came after the body was last sent
     const std::atomic<bool>* Abort = nullptr;
     bool Aborted = false;
 };
@@ -106,8 +114,34 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         const qsizetype s1 = line.indexOf(' ');
         const qsizetype s2 = s1 < 0 ? -1 : line.indexOf(' ', s1 + 1);
         st->StatusPhrase = s2 < 0 ? QByteArray() : line.mid(s2 + 1);
+        st->Answered = true;
     }
     return n;
+}
+
+size_t OnRead(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* st = static_cast<TCallState*>(user);
+    if (st->UploadOffset == 0)
+        st->Answered = false;   // the body goes out (again)
+    const qsizetype n = std::min(st->Upload->size() - st->UploadOffset, static_cast<qsizetype>(size * count));
+    memcpy(buffer, st->Upload->constData() + st->UploadOffset, static_cast<size_t>(n));
+    st->UploadOffset += n;
+    return static_cast<size_t>(n);
+}
+
+// curl sends a request again in two cases: after an authentication round (a 407 or 401
+// came back) and, on a kept connection that died before any answer, as a "fresh retry".
+// The second could make the service do the work twice (a demand entered twice), since
+// the server may have acted on the request before it went away: that call fails instead,
+// as it would have on a connection of its own.
+int OnSeek(void* user, curl_off_t offset, int origin)
+{
+    auto* st = static_cast<TCallState*>(user);
+    if (origin != SEEK_SET || offset < 0 || offset > st->Upload->size() || !st->Answered)
+        return CURL_SEEKFUNC_FAIL;
+    st->UploadOffset = static_cast<qsizetype>(offset);
+    return CURL_SEEKFUNC_OK;
 }
 
 // The abort flag ends the transfer; the receive time-out counts from the moment the
@@ -150,6 +184,7 @@ const QString& TextNotEstablished()
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
+    case CURLE_SEND_FAIL_REWIND:   // a kept connection died before the answer (OnSeek)
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
@@ -362,7 +397,11 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const THTTPP
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    st.Upload = &body;
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, OnRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &st);
+    curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, OnSeek);
+    curl_easy_setopt(h, CURLOPT_SEEKDATA, &st);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.constData());
