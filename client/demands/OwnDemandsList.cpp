@@ -94,8 +94,7 @@ std::array<int, SelfColCount> SelfColumnWidths(int w, int clientWidth, int lotWi
 
 std::array<int, CrossColCount> CrossColumnWidths(int w, int clientWidth)
 {
-    std::array<int, CrossColCount> widths{SaleDemands::Percent(w, 10), SaleDemands::Percent(w, 30),
-                                          SaleDemands::Percent(w, 30), 0};
+    std::array<int, CrossColCount> widths{Percent(w, 10), Percent(w, 30), Percent(w, 30), 0};
     widths[3] = clientWidth - widths[0] - widths[1] - widths[2] - 6;
     return widths;
 }

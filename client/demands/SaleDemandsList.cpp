@@ -210,11 +210,6 @@ QString DetailRequest(int sectionId, int sessionId, int demandId)
         .Text(RequestEndOf(u"GetRootDemandInfo"));
 }
 
-int Percent(int width, int percent)
-{
-    return int(std::nearbyint(double(width) * percent / 100.0));
-}
-
 std::array<int, ColCount> ColumnWidths(int w, int clientWidth, int lotWidth)
 {
     static const int shares[ColCount - 1] = {3, 3, 10, 10, 8, 10, 6, 7, 9, 14, 8};

@@ -117,7 +117,6 @@ QString DetailRequest(int sectionId, int sessionId, int demandId);
 // width of "234".
 std::array<int, ColCount> ColumnWidths(int w, int clientWidth, int lotWidth);
 // A percentage of a width, rounded to the nearest integer with halves to even.
-int Percent(int width, int percent);
 // The widths of a list's columns: each column but the last its share of w in per cent (column
 // 1 at least lotWidth + 4), the last column the rest of clientWidth less 12.
 template <size_t N>

@@ -124,12 +124,6 @@ QString ControlText(const QWidget* w)
     return {};
 }
 
-int Percent(int width, int percent)
-{
-    // Halves to the even neighbour, as the default rounding mode does.
-    return int(std::nearbyint(double(width) * percent / 100.0));
-}
-
 const char* const KCaptions[] = {"Лот №", "Объем", "Стартовая стоимость", "Текущая стоимость", "Валюта",
                                  "Ставка НДС", "Сумма НДС", "Стоимость (с уч. НДС)", "Шаг цены", "Сертификат",
                                  "Место выполнения работ", "Срок выполнения услуг", "Условия оплаты",

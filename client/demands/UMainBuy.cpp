@@ -610,18 +610,7 @@ void TBuyPanel::ResetPayConditionData()
 
 void TBuyPanel::TakePayConditions(const TRecordFields& r)
 {
-    ResetPayConditionData();
-    TPayConditionData& d = FPayConditionData;
-    d.DeliveryValue = -1;
-    d.Prepayment = r.IntField(u"PREPAYMENT_CUR", 0);
-    d.PrepaymentPeriod = r.IntField(u"PREPAYMENT_TERM_CUR", 0);
-    d.PrepaymentMoment = r.IntField(u"PREPAYMENT_MOMENT_CUR", 0);
-    d.PrepaymentDays = r.IntField(u"PREPAYMENT_DAY_CUR", -1);
-    d.Delay = r.IntField(u"DEFERRED_1_CUR", 0);
-    d.DelayPeriod = r.IntField(u"DEFERRED_TERM_1_CUR", 0);
-    d.DelayMoment = r.IntField(u"DEFERRED_MOMENT_CUR", 0);
-    d.DelayDays = r.IntField(u"DEFERRED_DAY_CUR", -1);
-    d.PayCondition = r.Field(u"USL_OPL");
+    FPayConditionData = SaleDemands::PayConditionOf(r);
 }
 
 // ---------------------------------------------------------------- filling

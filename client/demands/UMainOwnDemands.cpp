@@ -58,11 +58,6 @@ QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
     return m;
 }
 
-int RoundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
-
 TStringGrid* NewListGrid(const QString& name, int cols, quint32 color, QWidget* parent)
 {
     auto* g = new TStringGrid(parent);

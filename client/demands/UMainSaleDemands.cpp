@@ -57,12 +57,6 @@ QComboBox* NewCombo(const QString& name, QWidget* parent)
     return c;
 }
 
-// Halves to even, as the offsets of the icons are rounded.
-int RoundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
-
 // Keeps a control's right edge a fixed distance from its parent's right edge.
 class TFollowWidth : public QObject {
 public:

@@ -5,6 +5,7 @@
 #include "client/common/PagingControls.h"
 #include "client/common/ExceptionText.h"
 #include "client/common/UMainWidgets.h"
+#include "client/common/UMisc.h"
 #include "client/common/ViewByRolePeriod.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
@@ -430,7 +431,7 @@ void TFDeposit::sgFirmsResize()
     int sum = 40;
     sgFirms->SetColWidths(0, 40);
     for (int c = 1; c <= 6; ++c) {
-        const int width = int(std::lround(w * percents[c - 1] / 100.0));
+        const int width = Percent(w, percents[c - 1]);
         sgFirms->SetColWidths(c, width);
         sum += width;
     }

@@ -2,6 +2,7 @@
 
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
+#include "client/common/UMisc.h"
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
 #include "client/traders/TradersList.h"
@@ -38,11 +39,6 @@ QLabel* CentredLabel(const char* name, const QString& text, QWidget* parent)
         label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-int Percent(int width, int percent)
-{
-    return int(std::lround(width * percent / 100.0));
 }
 
 bool IsEnter(int key)
