@@ -37,6 +37,7 @@ namespace {
 
 using MainWidgets::Css;
 using MainWidgets::NewButton;
+using MainWidgets::NewMemo;
 using MainWidgets::NewLabel;
 
 const QString KBoxCaption = QStringLiteral("Varnelgrove");
@@ -59,14 +60,6 @@ QLabel* CaptionLabel(const QString& name, const QString& text, int top, QWidget*
 void Place(QWidget* w, int top, int height, int width = 200)
 {
     w->setGeometry(KValueLeft, top + KTitleHeight, width, height);
-}
-
-QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    return m;
 }
 
 QDateEdit* NewPicker(const QString& name, QWidget* parent)
@@ -105,18 +98,9 @@ void TBuyPanel::BuildControls(QWidget* parent)
 {
     // Scrolls when the tab is lower than the panel, so the window never has to grow past
     // the screen for the send button to be reached.
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("sbPanelBuyDemand"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = MainWidgets::NewScrollArea(QStringLiteral("sbPanelBuyDemand"), parent);
     sbPanelBuyDemand = scroll;
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pnBuyDemandContent"));
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0xB0B0B0));
-    content->setPalette(pal);
+    QWidget* content = MainWidgets::NewFilledWidget(QStringLiteral("pnBuyDemandContent"), 0xB0B0B0);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(4);

@@ -678,11 +678,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     tl->addWidget(RzPanel12);
     col->addWidget(title);
 
-    auto* scroll = new QScrollArea(sbPanelEditDemand);
-    scroll->setObjectName(QStringLiteral("sbEditDemandContent"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = MainWidgets::NewScrollArea(QStringLiteral("sbEditDemandContent"), sbPanelEditDemand);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("pnEditDemandContent"));
     auto* v = new QVBoxLayout(content);
