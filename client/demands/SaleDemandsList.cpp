@@ -201,13 +201,18 @@ TPayConditionData PayConditionOf(const TRecordFields& r)
     return d;
 }
 
+TRequestText DemandRequest(int sectionId, int sessionId, int demandId)
+{
+    TRequestText t;
+    t.AddInt(QStringLiteral("ID_SECTION"), sectionId)
+        .AddInt(QStringLiteral("ID_SESSION"), sessionId)
+        .AddInt(QStringLiteral("ID_DEMAND"), demandId);
+    return t;
+}
+
 QString DetailRequest(int sectionId, int sessionId, int demandId)
 {
-    return TRequestText()
-        .AddInt(QStringLiteral("ID_SECTION"), sectionId)
-        .AddInt(QStringLiteral("ID_SESSION"), sessionId)
-        .AddInt(QStringLiteral("ID_DEMAND"), demandId)
-        .Text(RequestEndOf(u"GetRootDemandInfo"));
+    return DemandRequest(sectionId, sessionId, demandId).Text(RequestEndOf(u"GetRootDemandInfo"));
 }
 
 std::array<int, ColCount> ColumnWidths(int w, int clientWidth, int lotWidth)

@@ -111,6 +111,8 @@ TRowLook RowLook(const TSaleDemandRow& mark, bool selected, TRowLook grid);
 // The payment conditions of a demand's record, as the entry panels take them.
 TPayConditionData PayConditionOf(const TRecordFields& record);
 // The request of a demand's record.
+// "ID_SECTION", "ID_SESSION", "ID_DEMAND": the start of every request about one demand.
+TRequestText DemandRequest(int sectionId, int sessionId, int demandId);
 QString DetailRequest(int sectionId, int sessionId, int demandId);
 
 // Column widths for a grid of width w and client width clientWidth; lotWidth is the text
