@@ -2,6 +2,7 @@
 // The traders tab: the traders registered for the session, one page at a time, searched by
 // trader name and by firm; the exchange's staff grant or withdraw the right to correct
 // demands for all traders at once or for the selected one.
+#include "client/common/ListControls.h"
 #include "client/common/PagingControls.h"
 
 #include <QString>
@@ -94,5 +95,6 @@ private:
     TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
+    ListControls::TFilterRow FFilterRow{};
     const TPageTurns FPageTurns{FPaging, [this] { ApplyPaging(); }, [this] { GetTradersList(); }};
 };
