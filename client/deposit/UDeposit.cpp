@@ -27,7 +27,6 @@
 namespace {
 
 const QString KQuestionCaption = QStringLiteral("Задаток");
-const QString KExceptionCaption = QStringLiteral("Varnelgrove");
 
 using MainWidgets::NewGreyButton;
 
@@ -144,10 +143,7 @@ TFDeposit::~TFDeposit()
 
 void TFDeposit::ShowExceptionText(const QString& text)
 {
-    if (OnShowException)
-        OnShowException(text);
-    else
-        MessageBox(text, KExceptionCaption, mtInformation, mbOK, mbNone, this);
+    ::ShowExceptionText(OnShowException, text, this);
 }
 
 int TFDeposit::ShownPageSize() const
