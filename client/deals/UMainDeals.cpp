@@ -4,6 +4,7 @@
 #include "client/common/PagingControls.h"
 #include "client/deals/UDealsList.h"
 #include "client/common/AreaHost.h"
+#include "client/common/ListLoad.h"
 #include "client/common/SessionContext.h"
 #include "client/common/ExceptionText.h"
 #include "client/common/GridTitles.h"
@@ -423,54 +424,46 @@ void TDealsArea::GetDealsList()
     r.PageSize = FSession.PageSize;
     const QString request = DealsPage::GetDealsRequest(r);
 
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FHost.Service().GetDeals(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FHost.ShowException(ExceptionText(e));
-        return;
-    }
     const QString currency = cbDealsCurrency->currentText();
-    if (!ok) {
-        if (errCode != 6) {
-            FHost.ShowStatus(errMsg);
-            return;
-        }
+    const auto empty = [this, &currency](const ListLoad::TListPage& page) {
         // Nothing matches: an empty first page with the totals the reply carries.
         DealPaging.Empty();
         ShowPaging();
         ClearDealsGrid();
-        ShowTotals(DealsPage::ReadTotals(response, currency));
-        return;
-    }
+        ShowTotals(DealsPage::ReadTotals(page.Response, currency));
+    };
+    ListLoad::LoadPage(
+        FHost, &IENGL_SERV::GetDeals, request, empty,
+        [this, &currency](const ListLoad::TListPage& page) { ApplyPage(page, currency); },
+        ListLoad::TOnReadFailure::Status, ListLoad::TOnUnchanged::Status);
+}
 
-    DealPaging.SetTotal(allCount);
+void TDealsArea::ApplyPage(const ListLoad::TListPage& reply, const QString& currency)
+{
+    DealPaging.SetTotal(reply.AllCount);
     rpPanNumDeal->setText(DealPaging.Total());
-    const DealsPage::TPage page = DealsPage::ReadPage(response, findCount, currency);
+    const DealsPage::TPage page = DealsPage::ReadPage(reply.Response, reply.FindCount, currency);
     const int n = int(page.Rows.size());
-    FDealsFilling = true;
-    sgDeals->BeginUpdate();
-    DealRows.Resize(n);
-    sgDeals->SetRowCount(Paging::PageRowCount(n));
-    int reselect = 0;
-    if (n == 0) {
-        sgDeals->ClearRow(1);
-        DealRows.Set(1, TDealMark{-1, 0});
+    {
+        const TFillScope fill(FDealsFilling, *sgDeals);
+        DealRows.Resize(n);
+        sgDeals->SetRowCount(Paging::PageRowCount(n));
+        int reselect = 0;
+        if (n == 0) {
+            sgDeals->ClearRow(1);
+            DealRows.Set(1, TDealMark{-1, 0});
+        }
+        for (int i = 0; i < n; ++i) {
+            const DealsPage::TDealRow& row = page.Rows[i];
+            for (int c = 0; c < DealsPage::ColCount; ++c)
+                sgDeals->SetCells(c, i + 1, row.Cells.value(c));
+            DealRows.Set(i + 1, row.Mark);
+            if (row.Mark.iDeal == SelectedDealId)
+                reselect = i + 1;
+        }
+        if (reselect > 0)
+            sgDeals->SetRow(reselect);
     }
-    for (int i = 0; i < n; ++i) {
-        const DealsPage::TDealRow& row = page.Rows[i];
-        for (int c = 0; c < DealsPage::ColCount; ++c)
-            sgDeals->SetCells(c, i + 1, row.Cells.value(c));
-        DealRows.Set(i + 1, row.Mark);
-        if (row.Mark.iDeal == SelectedDealId)
-            reselect = i + 1;
-    }
-    if (reselect > 0)
-        sgDeals->SetRow(reselect);
-    sgDeals->EndUpdate();
-    FDealsFilling = false;
     // The open detail follows the reloaded page.
     FDealDrawing = true;
     sgDealsSelectCell(sgDeals->Col(), sgDeals->Row());

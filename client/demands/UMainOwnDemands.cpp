@@ -412,7 +412,7 @@ void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
                                                FPaging.RequestCount());
     ListLoad::LoadPage(
         FHost, &IENGL_SERV::GetSaleDemands, request,
-        [this] {
+        [this](const ListLoad::TListPage&) {
             FPaging.Empty();
             ShowPaging();
             ClearSelfDemandsGrid();
@@ -516,7 +516,7 @@ bool TOwnDemandsArea::GetPer3CrossDemandsList(int demandId)
 bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
 {
     bool found = false;
-    const auto empty = [this, queue] {
+    const auto empty = [this, queue](const ListLoad::TListPage&) {
         if (queue) {
             RemoveFieldLabels(panCrossDemand, 20);
             RemoveFieldLabels(pnFieldsCross, 20);

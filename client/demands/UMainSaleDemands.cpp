@@ -531,7 +531,7 @@ void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
     rq.PageSize = FPaging.RequestCount();
     ListLoad::LoadPage(
         FHost, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
-        BuildRequest(rq), [this] { EmptyList(); },
+        BuildRequest(rq), [this](const ListLoad::TListPage&) { EmptyList(); },
         [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); });
 }
 

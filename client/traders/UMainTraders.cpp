@@ -3,6 +3,7 @@
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
 #include "client/common/ListControls.h"
+#include "client/common/ListLoad.h"
 #include "client/common/UMisc.h"
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
@@ -174,48 +175,38 @@ void TTradersArea::GetTradersList()
     const QString request = TradersList::InfoTradersRequest(
         FSession.SectionId, FSession.SessionId, {edFIO->text(), edNameSH->text()}, FPaging.RequestFirst(),
         FPaging.RequestCount());
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FHost.Service().GetInfoTraders(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FHost.ShowException(ExceptionText(e));
-        return;
-    }
-    if (!ok) {
-        if (errCode == 6)
-            ClearTradersGrid();
-        else
-            FHost.ShowStatus(errMsg);
-        return;
-    }
+    ListLoad::LoadPage(
+        FHost, &IENGL_SERV::GetInfoTraders, request, [this](const ListLoad::TListPage&) { ClearTradersGrid(); },
+        [this](const ListLoad::TListPage& page) { ApplyPage(page); }, ListLoad::TOnReadFailure::Status,
+        ListLoad::TOnUnchanged::Status);
+}
 
-    FPaging.SetTotal(allCount);
+void TTradersArea::ApplyPage(const ListLoad::TListPage& page)
+{
+    FPaging.SetTotal(page.AllCount);
     rpPanNumTrader->setText(FPaging.Total());
     // A count from the service never reaches past the records it sent.
-    const TResponseText records(response);
-    const int count = Paging::BoundedFindCount(findCount, records.Count());
-    int selected = -1;
-    TradersFilling = true;
-    sgTraders->BeginUpdate();
-    if (count == 0)
-        ClearRows();
-    else
-        sgTraders->SetRowCount(Paging::PageRowCount(count));
-    for (int i = 0; i < count; ++i) {
-        const TradersList::TTraderRow row = TradersList::ReadTraderRow(records[i], i + 1);
-        for (int c = 0; c < TradersList::ColCount; ++c)
-            sgTraders->SetCells(c, i + 1, row.Cells.at(c));
-        sgTraders->SetObjects(0, i + 1, row.TraderId);
-        sgTraders->SetObjects(1, i + 1, 0);
-        if (selected < 0 && row.TraderId == SelectedTraderId)
-            selected = i + 1;
+    const TResponseText records(page.Response);
+    const int count = Paging::BoundedFindCount(page.FindCount, records.Count());
+    {
+        const TFillScope fill(TradersFilling, *sgTraders);
+        int selected = -1;
+        if (count == 0)
+            ClearRows();
+        else
+            sgTraders->SetRowCount(Paging::PageRowCount(count));
+        for (int i = 0; i < count; ++i) {
+            const TradersList::TTraderRow row = TradersList::ReadTraderRow(records[i], i + 1);
+            for (int c = 0; c < TradersList::ColCount; ++c)
+                sgTraders->SetCells(c, i + 1, row.Cells.at(c));
+            sgTraders->SetObjects(0, i + 1, row.TraderId);
+            sgTraders->SetObjects(1, i + 1, 0);
+            if (selected < 0 && row.TraderId == SelectedTraderId)
+                selected = i + 1;
+        }
+        if (selected > 0)
+            sgTraders->SetRow(selected);
     }
-    if (selected > 0)
-        sgTraders->SetRow(selected);
-    sgTraders->EndUpdate();
-    TradersFilling = false;
     if (sgTraders->Row() > 0)
         sgTradersSelectCell(1, sgTraders->Row());
 }
