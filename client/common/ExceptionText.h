@@ -3,5 +3,12 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
+
+class QWidget;
 
 QString ExceptionText(const std::exception& e);
+
+// A frame's exception text: to the window's handler where it is wired, else into a box
+// captioned "Varnelgrove" over `parent`.
+void ShowExceptionText(const std::function<void(const QString&)>& handler, const QString& text, QWidget* parent);

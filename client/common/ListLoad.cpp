@@ -19,8 +19,10 @@ TUpdateScope::~TUpdateScope()
 
 namespace ListLoad {
 
-bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request, const std::function<void()>& empty,
-              const std::function<void(const TListPage& page)>& apply, TOnReadFailure onReadFailure)
+bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request,
+              const std::function<void(const TListPage& page)>& empty,
+              const std::function<void(const TListPage& page)>& apply, TOnReadFailure onReadFailure,
+              TOnUnchanged onUnchanged)
 {
     TListPage page;
     QString errMsg;
@@ -34,10 +36,10 @@ bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request,
         return false;
     }
     if (!ok) {
-        if (errCode == 101)
+        if (errCode == 101 && onUnchanged == TOnUnchanged::Keep)
             return false;   // unchanged since the last load
         if (errCode == 6) {
-            empty();
+            empty(page);
             return false;
         }
         host.ShowStatus(errMsg);

@@ -58,14 +58,19 @@ using TRecordOperation = bool (IENGL_SERV::*)(const QString& Request, QString& R
 // What a page that could not be read does: its text goes to the status line, or the exception
 // goes on to the caller.
 enum class TOnReadFailure { Status, Raise };
+// What error 101 (nothing changed since the last load) does: the demand lists keep the list
+// as it stands; the traders and deals lists write its text to the status line like any other
+// refusal.
+enum class TOnUnchanged { Keep, Status };
 
 // Calls `operation` for a page and hands the page to `apply`. An exception of the call goes to
-// the window's ShowException; error 101 (nothing changed since the last load) keeps the list
-// as it stands; error 6 (nothing found) calls `empty`; any other refusal writes its text to
-// the status line. True when `apply` took the page without an exception.
-bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request, const std::function<void()>& empty,
+// the window's ShowException; error 101 as onUnchanged says; error 6 (nothing found) calls
+// `empty` with the reply (its totals, where it has them); any other refusal writes its text
+// to the status line. True when `apply` took the page without an exception.
+bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request,
+              const std::function<void(const TListPage& page)>& empty,
               const std::function<void(const TListPage& page)>& apply,
-              TOnReadFailure onReadFailure = TOnReadFailure::Status);
+              TOnReadFailure onReadFailure = TOnReadFailure::Status, TOnUnchanged onUnchanged = TOnUnchanged::Keep);
 
 // Calls `operation` for one demand's record (the caller holds the poll meanwhile). An exception
 // goes to ShowException; a refusal to the status line and an information box. `retry` (when

@@ -55,11 +55,6 @@ QString MoneyText(const QString& currency, const QString& text)
 
 namespace {
 
-int Percent(int width, int percent)
-{
-    return int(std::nearbyint(double(width) * percent / 100.0));
-}
-
 int ColumnsOf(TGoodsGridKind kind)
 {
     switch (kind) {

@@ -418,3 +418,13 @@ void SetControlTag(QObject* control, int tag)
     control->setProperty("Tag", tag);
 }
 
+int Percent(int width, int percent)
+{
+    return RoundEven(double(width) * percent / 100.0);
+}
+
+int RoundEven(double v)
+{
+    // The default rounding mode takes halves to the even neighbour.
+    return int(std::nearbyint(v));
+}

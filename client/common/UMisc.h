@@ -126,6 +126,13 @@ double HoldToFourDecimals(double value);
 // Record number of the last currency whose IS_PREFFERED is 1; 0 when none.
 int GetPreferredCurrencyIndex();
 
+// A share of a width in per cent, as the lists size their columns: halves go to the even
+// neighbour.
+int Percent(int width, int percent);
+// A value rounded to the nearest integer, halves to the even neighbour (the icons' offsets in
+// the lists' cells).
+int RoundEven(double v);
+
 // VAT of a goods row as text; "-" when the rate is no number or negative.
 QString CalcActSum(const QString& priceText, const QString& quantityText, const QString& rateText,
                    const QString& currencyName);

@@ -132,7 +132,7 @@ TTotals ReadTotals(const QString& response, const QString& totalsCurrency)
 QList<int> ColumnWidths(int width, int clientWidth, int lotWidth)
 {
     static const int shares[] = {10, 11, 14, 13, 8, 8, 7, 15};
-    auto part = [width](int percent) { return int(std::nearbyint(width * percent / 100.0)); };
+    auto part = [width](int percent) { return Percent(width, percent); };
     QList<int> w;
     w.append(std::max(lotWidth + 4, part(3)));
     for (int p : shares)

@@ -4,6 +4,7 @@
 #include "client/common/PagingControls.h"
 #include "client/deals/UDealsList.h"
 #include "client/common/AreaHost.h"
+#include "client/common/ListLoad.h"
 #include "client/common/SessionContext.h"
 #include "client/common/ExceptionText.h"
 #include "client/common/GridTitles.h"
@@ -39,6 +40,10 @@ const QString KInfoDealHide = QStringLiteral("О сделке / Скрыть");
 
 using MainWidgets::NewLabel;
 
+// The tab's buttons are 24 pixels high; its memos stand on the panel's grey.
+constexpr int KButtonHeight = 24;
+const QString Transparent = QStringLiteral("transparent");
+
 // A counter of the tab: dark text on the amber of counters.
 QLabel* NewCounter(const QString& name, QWidget* parent)
 {
@@ -50,25 +55,6 @@ QLabel* NewCounter(const QString& name, QWidget* parent)
                                     " padding: 3px 6px; }")
                          .arg(BGRToColor(0x73D8F9).name(), BGRToColor(0x363636).name()));
     return l;
-}
-
-TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButton::THighlight look, QWidget* parent)
-{
-    auto* b = new TPanelButton(caption, look, parent);
-    b->setObjectName(name);
-    b->setMinimumHeight(24);
-    return b;
-}
-
-QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    m->setFrameShape(QFrame::NoFrame);
-    m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; font-weight: bold; }")
-                         .arg(BGRToColor(0x363636).name()));
-    return m;
 }
 
 // A caption over a control, as the tab's choices stand in a row.
@@ -117,10 +103,10 @@ TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet
         connect(cell, &QLineEdit::returnPressed, this, [this] { sgDealFilterKeyDown(Qt::Key_Return); });
         sgDealFilterCells[c] = cell;
     }
-    btnSetDealFilter = NewButton(QStringLiteral("btnSetDealFilter"), QStringLiteral("Применить"),
-                                 TPanelButton::THighlight::Grey, filterBar);
-    btnClearDealFilter = NewButton(QStringLiteral("btnClearDealFilter"), QStringLiteral("Очистить"),
-                                   TPanelButton::THighlight::Grey, filterBar);
+    btnSetDealFilter = MainWidgets::NewButton(QStringLiteral("btnSetDealFilter"), QStringLiteral("Применить"),
+                                              TPanelButton::THighlight::Grey, filterBar, false, KButtonHeight);
+    btnClearDealFilter = MainWidgets::NewButton(QStringLiteral("btnClearDealFilter"), QStringLiteral("Очистить"),
+                                                TPanelButton::THighlight::Grey, filterBar, false, KButtonHeight);
     v->addWidget(filterBar);
 
     auto* body = new QHBoxLayout;
@@ -158,9 +144,11 @@ TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet
     auto* ph = new QHBoxLayout(pages);
     ph->setContentsMargins(0, 0, 0, 0);
     ph->setSpacing(3);
-    btnPreviousDeal = NewButton(QStringLiteral("btnPreviousDeal"), QStringLiteral("<<"), TPanelButton::THighlight::Grey, pages);
+    btnPreviousDeal = MainWidgets::NewButton(QStringLiteral("btnPreviousDeal"), QStringLiteral("<<"),
+                                             TPanelButton::THighlight::Grey, pages, false, KButtonHeight);
     rpPanCurDeal = NewCounter(QStringLiteral("rpPanCurDeal"), pages);
-    btnNextDeal = NewButton(QStringLiteral("btnNextDeal"), QStringLiteral(">>"), TPanelButton::THighlight::Grey, pages);
+    btnNextDeal = MainWidgets::NewButton(QStringLiteral("btnNextDeal"), QStringLiteral(">>"),
+                                         TPanelButton::THighlight::Grey, pages, false, KButtonHeight);
     btnPreviousDeal->setFixedWidth(32);
     btnNextDeal->setFixedWidth(32);
     ph->addWidget(btnPreviousDeal);
@@ -199,12 +187,13 @@ TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet
     for (QComboBox* combo : {cbDealFilter, cbDealsOrder})
         combo->setMinimumWidth(90);
     bar->addStretch(1);
-    btnInfoDeal = NewButton(QStringLiteral("btnInfoDeal"), KInfoDeal, TPanelButton::THighlight::Grey, this);
+    btnInfoDeal = MainWidgets::NewButton(QStringLiteral("btnInfoDeal"), KInfoDeal, TPanelButton::THighlight::Grey, this,
+                                         false, KButtonHeight);
     btnInfoDeal->setMinimumWidth(130);
     bar->addWidget(btnInfoDeal, 0, Qt::AlignBottom);
-    btnDealAccountList = NewButton(QStringLiteral("btnDealAccountList"),
-                                   QStringLiteral("Информация о совершенной биржевой сделке"),
-                                   TPanelButton::THighlight::Grey, this);
+    btnDealAccountList = MainWidgets::NewButton(QStringLiteral("btnDealAccountList"),
+                                                QStringLiteral("Информация о совершенной биржевой сделке"),
+                                                TPanelButton::THighlight::Grey, this, false, KButtonHeight);
     {
         // Two lines, so the row of choices fits a screen beside the staff panel.
         const QFontMetrics fm(btnDealAccountList->font());
@@ -262,17 +251,8 @@ TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet
 
 void TDealsArea::CreateDealPanel()
 {
-    sbPanelInfoDeal = new QScrollArea(this);
-    sbPanelInfoDeal->setObjectName(QStringLiteral("sbPanelInfoDeal"));
-    sbPanelInfoDeal->setWidgetResizable(true);
-    sbPanelInfoDeal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sbPanelInfoDeal->setFrameShape(QFrame::NoFrame);
-    panInfoDeal = new QWidget;
-    panInfoDeal->setObjectName(QStringLiteral("panInfoDeal"));
-    panInfoDeal->setAutoFillBackground(true);
-    QPalette pal = panInfoDeal->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0xD4D4D4));
-    panInfoDeal->setPalette(pal);
+    sbPanelInfoDeal = MainWidgets::NewScrollArea(QStringLiteral("sbPanelInfoDeal"), this);
+    panInfoDeal = MainWidgets::NewFilledWidget(QStringLiteral("panInfoDeal"), 0xD4D4D4);
     panInfoDeal->setMinimumHeight(430);
     sbPanelInfoDeal->setWidget(panInfoDeal);
 
@@ -286,7 +266,8 @@ void TDealsArea::CreateDealPanel()
     title->setGeometry(0, 0, 2000, 22);
     auto* th = new QHBoxLayout(title);
     th->setContentsMargins(6, 0, 0, 0);
-    RzPanel3 = NewButton(QStringLiteral("RzPanel3"), QStringLiteral(">"), TPanelButton::THighlight::Glyph, title);
+    RzPanel3 = MainWidgets::NewButton(QStringLiteral("RzPanel3"), QStringLiteral(">"), TPanelButton::THighlight::Glyph,
+                                      title, false, KButtonHeight);
     RzPanel3->setFixedSize(22, 20);
     th->addWidget(RzPanel3);
     lbNumDeal = NewLabel(QStringLiteral("lbNumDeal"), QString(), title);
@@ -355,7 +336,7 @@ void TDealsArea::CreateDealPanel()
             lblFieldDealSaler = c;
         if (m.Memo == &meDealNameBuyer)
             lblFieldDealBuyer = c;
-        *m.Memo = NewMemo(QLatin1String(m.MemoName), panInfoDeal);
+        *m.Memo = MainWidgets::NewFlatMemo(QLatin1String(m.MemoName), Transparent, true, panInfoDeal);
         (*m.Memo)->setGeometry(150, y + 22 - 4, 300, 40);
         y += 44;
     }
@@ -366,7 +347,7 @@ void TDealsArea::CreateDealPanel()
 
     sgRootDeals = new TRootGoodsGrid(TGoodsGridKind::RootDeals, panInfoDeal);
     sgRootDeals->setGeometry(5, y + 22 + 4, 440, 140);
-    mDealGoodCuttingDetail = NewMemo(QStringLiteral("mDealGoodCuttingDetail"), panInfoDeal);
+    mDealGoodCuttingDetail = MainWidgets::NewFlatMemo(QStringLiteral("mDealGoodCuttingDetail"), Transparent, true, panInfoDeal);
     mDealGoodCuttingDetail->setGeometry(5, y + 22 + 150, 440, 40);
     sgRootDeals->SetDetailMemo(mDealGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
     struct TTotal {
@@ -443,54 +424,46 @@ void TDealsArea::GetDealsList()
     r.PageSize = FSession.PageSize;
     const QString request = DealsPage::GetDealsRequest(r);
 
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FHost.Service().GetDeals(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FHost.ShowException(ExceptionText(e));
-        return;
-    }
     const QString currency = cbDealsCurrency->currentText();
-    if (!ok) {
-        if (errCode != 6) {
-            FHost.ShowStatus(errMsg);
-            return;
-        }
+    const auto empty = [this, &currency](const ListLoad::TListPage& page) {
         // Nothing matches: an empty first page with the totals the reply carries.
         DealPaging.Empty();
         ShowPaging();
         ClearDealsGrid();
-        ShowTotals(DealsPage::ReadTotals(response, currency));
-        return;
-    }
+        ShowTotals(DealsPage::ReadTotals(page.Response, currency));
+    };
+    ListLoad::LoadPage(
+        FHost, &IENGL_SERV::GetDeals, request, empty,
+        [this, &currency](const ListLoad::TListPage& page) { ApplyPage(page, currency); },
+        ListLoad::TOnReadFailure::Status, ListLoad::TOnUnchanged::Status);
+}
 
-    DealPaging.SetTotal(allCount);
+void TDealsArea::ApplyPage(const ListLoad::TListPage& reply, const QString& currency)
+{
+    DealPaging.SetTotal(reply.AllCount);
     rpPanNumDeal->setText(DealPaging.Total());
-    const DealsPage::TPage page = DealsPage::ReadPage(response, findCount, currency);
+    const DealsPage::TPage page = DealsPage::ReadPage(reply.Response, reply.FindCount, currency);
     const int n = int(page.Rows.size());
-    FDealsFilling = true;
-    sgDeals->BeginUpdate();
-    DealRows.Resize(n);
-    sgDeals->SetRowCount(Paging::PageRowCount(n));
-    int reselect = 0;
-    if (n == 0) {
-        sgDeals->ClearRow(1);
-        DealRows.Set(1, TDealMark{-1, 0});
+    {
+        const TFillScope fill(FDealsFilling, *sgDeals);
+        DealRows.Resize(n);
+        sgDeals->SetRowCount(Paging::PageRowCount(n));
+        int reselect = 0;
+        if (n == 0) {
+            sgDeals->ClearRow(1);
+            DealRows.Set(1, TDealMark{-1, 0});
+        }
+        for (int i = 0; i < n; ++i) {
+            const DealsPage::TDealRow& row = page.Rows[i];
+            for (int c = 0; c < DealsPage::ColCount; ++c)
+                sgDeals->SetCells(c, i + 1, row.Cells.value(c));
+            DealRows.Set(i + 1, row.Mark);
+            if (row.Mark.iDeal == SelectedDealId)
+                reselect = i + 1;
+        }
+        if (reselect > 0)
+            sgDeals->SetRow(reselect);
     }
-    for (int i = 0; i < n; ++i) {
-        const DealsPage::TDealRow& row = page.Rows[i];
-        for (int c = 0; c < DealsPage::ColCount; ++c)
-            sgDeals->SetCells(c, i + 1, row.Cells.value(c));
-        DealRows.Set(i + 1, row.Mark);
-        if (row.Mark.iDeal == SelectedDealId)
-            reselect = i + 1;
-    }
-    if (reselect > 0)
-        sgDeals->SetRow(reselect);
-    sgDeals->EndUpdate();
-    FDealsFilling = false;
     // The open detail follows the reloaded page.
     FDealDrawing = true;
     sgDealsSelectCell(sgDeals->Col(), sgDeals->Row());

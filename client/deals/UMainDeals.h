@@ -3,6 +3,7 @@
 // the sort order and the totals in a chosen currency and unit; the withdrawal of a deal by
 // the staff; the detail of the selected deal in a side panel; and the deal report of the
 // selected deal or of the whole page.
+#include "client/common/ListLoad.h"
 #include "client/deals/DealsPage.h"
 #include "client/common/Paging.h"
 #include "platform/SidePanels.h"
@@ -123,6 +124,8 @@ signals:
     void DelDealEnabled(bool enabled);
 
 private:
+    // A page of deals on the grid and its totals, the selected deal's row current again.
+    void ApplyPage(const ListLoad::TListPage& page, const QString& currency);
     void CreateDealPanel();
     void ShowPaging();
     void ShowTotals(const DealsPage::TTotals& totals);

@@ -37,6 +37,7 @@ namespace {
 
 using MainWidgets::Css;
 using MainWidgets::NewButton;
+using MainWidgets::NewMemo;
 using MainWidgets::NewLabel;
 
 const QString KBoxCaption = QStringLiteral("Varnelgrove");
@@ -59,14 +60,6 @@ QLabel* CaptionLabel(const QString& name, const QString& text, int top, QWidget*
 void Place(QWidget* w, int top, int height, int width = 200)
 {
     w->setGeometry(KValueLeft, top + KTitleHeight, width, height);
-}
-
-QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    return m;
 }
 
 QDateEdit* NewPicker(const QString& name, QWidget* parent)
@@ -105,18 +98,9 @@ void TBuyPanel::BuildControls(QWidget* parent)
 {
     // Scrolls when the tab is lower than the panel, so the window never has to grow past
     // the screen for the send button to be reached.
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("sbPanelBuyDemand"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = MainWidgets::NewScrollArea(QStringLiteral("sbPanelBuyDemand"), parent);
     sbPanelBuyDemand = scroll;
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pnBuyDemandContent"));
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0xB0B0B0));
-    content->setPalette(pal);
+    QWidget* content = MainWidgets::NewFilledWidget(QStringLiteral("pnBuyDemandContent"), 0xB0B0B0);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(4);
@@ -610,18 +594,7 @@ void TBuyPanel::ResetPayConditionData()
 
 void TBuyPanel::TakePayConditions(const TRecordFields& r)
 {
-    ResetPayConditionData();
-    TPayConditionData& d = FPayConditionData;
-    d.DeliveryValue = -1;
-    d.Prepayment = r.IntField(u"PREPAYMENT_CUR", 0);
-    d.PrepaymentPeriod = r.IntField(u"PREPAYMENT_TERM_CUR", 0);
-    d.PrepaymentMoment = r.IntField(u"PREPAYMENT_MOMENT_CUR", 0);
-    d.PrepaymentDays = r.IntField(u"PREPAYMENT_DAY_CUR", -1);
-    d.Delay = r.IntField(u"DEFERRED_1_CUR", 0);
-    d.DelayPeriod = r.IntField(u"DEFERRED_TERM_1_CUR", 0);
-    d.DelayMoment = r.IntField(u"DEFERRED_MOMENT_CUR", 0);
-    d.DelayDays = r.IntField(u"DEFERRED_DAY_CUR", -1);
-    d.PayCondition = r.Field(u"USL_OPL");
+    FPayConditionData = SaleDemands::PayConditionOf(r);
 }
 
 // ---------------------------------------------------------------- filling

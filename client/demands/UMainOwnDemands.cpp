@@ -38,30 +38,12 @@ namespace {
 
 using MainWidgets::Css;
 using MainWidgets::NewLabel;
+using MainWidgets::NewListButton;
 
 using namespace OwnDemands;
 
 const QString Caption = QStringLiteral("Varnelgrove");
 
-TPanelButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
-{
-    return MainWidgets::NewButton(name, caption, TPanelButton::THighlight::Grey, parent, true);
-}
-
-QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    m->setFrameShape(QFrame::NoFrame);
-    m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; }").arg(Css(0xE0E0E0), Css(0x363636)));
-    return m;
-}
-
-int RoundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 TStringGrid* NewListGrid(const QString& name, int cols, quint32 color, QWidget* parent)
 {
@@ -126,7 +108,7 @@ QLabel* AddValue(QWidget* panel, const QString& name, int y)
 QPlainTextEdit* AddMemo(QWidget* column, QWidget* panel, const QString& name, const QString& caption, int y)
 {
     AddCaption(column, QStringLiteral("lblField") + name.mid(2), caption, y);
-    QPlainTextEdit* m = NewMemo(name, panel);
+    QPlainTextEdit* m = MainWidgets::NewFlatMemo(name, Css(0xE0E0E0), false, panel);
     m->setGeometry(FieldLeft, y + ValueOffset, 200, MemoStep - 4);
     m->setProperty("stretchRight", true);
     return m;
@@ -187,7 +169,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     const QString counter = QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; border-radius: 4px;"
                                            " padding: 3px 8px; }")
                                 .arg(Css(0x696969), Css(0x73D8F9));
-    btnCross3InfoDemand = NewButton(QStringLiteral("btnCross3InfoDemand"), QStringLiteral("Встречные заявки"),
+    btnCross3InfoDemand = NewListButton(QStringLiteral("btnCross3InfoDemand"), QStringLiteral("Встречные заявки"),
                                     pnSelfDemandNavigation);
     btnCross3InfoDemand->setMinimumWidth(160);
     nav->addWidget(btnCross3InfoDemand);
@@ -200,7 +182,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     cbDemands3Count->addItems(Paging::PageSizeItems());
     cbDemands3Count->setCurrentText(QStringLiteral("20"));
     nav->addWidget(cbDemands3Count);
-    btnPreviousSelfLot = NewButton(QStringLiteral("btnPreviousSelfLot"), QStringLiteral("<<"), pnSelfDemandNavigation);
+    btnPreviousSelfLot = NewListButton(QStringLiteral("btnPreviousSelfLot"), QStringLiteral("<<"), pnSelfDemandNavigation);
     btnPreviousSelfLot->setFixedWidth(36);
     nav->addWidget(btnPreviousSelfLot);
     rpPanCurSelfDemand = NewLabel(QStringLiteral("rpPanCurSelfDemand"), QString(), pnSelfDemandNavigation);
@@ -208,7 +190,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     rpPanCurSelfDemand->setAlignment(Qt::AlignCenter);
     rpPanCurSelfDemand->setMinimumWidth(70);
     nav->addWidget(rpPanCurSelfDemand);
-    btnNextSelfLot = NewButton(QStringLiteral("btnNextSelfLot"), QStringLiteral(">>"), pnSelfDemandNavigation);
+    btnNextSelfLot = NewListButton(QStringLiteral("btnNextSelfLot"), QStringLiteral(">>"), pnSelfDemandNavigation);
     btnNextSelfLot->setFixedWidth(36);
     nav->addWidget(btnNextSelfLot);
     QLabel* total = NewLabel(QStringLiteral("lblNumSelfDemandCaption"), QStringLiteral("Всего заявок"),
@@ -284,10 +266,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     goodsLayout->addLayout(totals);
     infoLayout->addWidget(goods, 3);
     // The information scrolls when the pane is short: the group fields make it taller.
-    auto* infoScroll = new QScrollArea(left);
-    infoScroll->setObjectName(QStringLiteral("sbSelf3Info"));
-    infoScroll->setWidgetResizable(true);
-    infoScroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* infoScroll = MainWidgets::NewScrollArea(QStringLiteral("sbSelf3Info"), left, Qt::ScrollBarAsNeeded);
     infoScroll->setWidget(info);
     info->setMinimumHeight(360);
     leftLayout->addWidget(infoScroll, 2);
@@ -302,18 +281,14 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
         DetailPanels::NewTitleBar(QStringLiteral("pnCrossPer3Title"), QStringLiteral("lblCrossPer3Title"),
                                   QStringLiteral("Встречные заявки"), 2, panCrossPer3Demand);
     title.Layout->addWidget(title.Caption, 1);
-    btnCloseCrossPanel3 = NewButton(QStringLiteral("btnCloseCrossPanel3"), QStringLiteral(">"), title.Bar);
+    btnCloseCrossPanel3 = NewListButton(QStringLiteral("btnCloseCrossPanel3"), QStringLiteral(">"), title.Bar);
     btnCloseCrossPanel3->setFixedSize(26, 22);
     title.Layout->addWidget(btnCloseCrossPanel3);
     right->addWidget(title.Bar);
     sgPer3CrossDemands = NewListGrid(QStringLiteral("sgPer3CrossDemands"), CrossColCount, 0xC0C0C0, panCrossPer3Demand);
     sgPer3CrossDemands->setFixedHeight(150);
     right->addWidget(sgPer3CrossDemands);
-    auto* per3Scroll = new QScrollArea(panCrossPer3Demand);
-    per3Scroll->setObjectName(QStringLiteral("sbPer3Demand"));
-    per3Scroll->setWidgetResizable(true);
-    per3Scroll->setFrameShape(QFrame::NoFrame);
-    per3Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* per3Scroll = MainWidgets::NewScrollArea(QStringLiteral("sbPer3Demand"), panCrossPer3Demand);
     auto* per3Host = new QWidget;
     per3Host->setObjectName(QStringLiteral("pnPer3Host"));
     Per3PanelLayout = new QVBoxLayout(per3Host);
@@ -382,7 +357,8 @@ void TOwnDemandsArea::BuildQueuePanel()
     lblCrossSumAct = AddField(totals, 1, "lblFieldCrossSumAct", "Сумма НДС", "lblCrossSumAct", pnCrossDemandQueue);
     lblCrossCost = AddField(totals, 2, "lblFieldCrossCost", "Стоимость (с учётом НДС)", "lblCrossCost", pnCrossDemandQueue);
     col->addLayout(totals);
-    mCrossGoodCuttingDetail = NewMemo(QStringLiteral("mCrossGoodCuttingDetail"), pnCrossDemandQueue);
+    mCrossGoodCuttingDetail = MainWidgets::NewFlatMemo(QStringLiteral("mCrossGoodCuttingDetail"), Css(0xE0E0E0), false,
+                                                       pnCrossDemandQueue);
     mCrossGoodCuttingDetail->setFixedHeight(50);
     col->addWidget(mCrossGoodCuttingDetail);
     sgCrossRootGoods->SetDetailMemo(mCrossGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
@@ -436,7 +412,7 @@ void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
                                                FPaging.RequestCount());
     ListLoad::LoadPage(
         FHost, &IENGL_SERV::GetSaleDemands, request,
-        [this] {
+        [this](const ListLoad::TListPage&) {
             FPaging.Empty();
             ShowPaging();
             ClearSelfDemandsGrid();
@@ -540,7 +516,7 @@ bool TOwnDemandsArea::GetPer3CrossDemandsList(int demandId)
 bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
 {
     bool found = false;
-    const auto empty = [this, queue] {
+    const auto empty = [this, queue](const ListLoad::TListPage&) {
         if (queue) {
             RemoveFieldLabels(panCrossDemand, 20);
             RemoveFieldLabels(pnFieldsCross, 20);

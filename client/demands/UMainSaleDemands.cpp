@@ -1,6 +1,7 @@
 #include "client/demands/UMainSaleDemands.h"
 
 #include "client/service/ENGL_SERVIntf.h"
+#include "client/demands/DetailPanels.h"
 #include "client/demands/ListLoad.h"
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
@@ -42,12 +43,7 @@ using namespace SaleDemands;
 
 using MainWidgets::Css;
 using MainWidgets::NewLabel;
-
-// The area's buttons are all grey and show focus.
-TPanelButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
-{
-    return MainWidgets::NewButton(name, caption, TPanelButton::THighlight::Grey, parent, true);
-}
+using MainWidgets::NewListButton;
 
 QComboBox* NewCombo(const QString& name, QWidget* parent)
 {
@@ -55,12 +51,6 @@ QComboBox* NewCombo(const QString& name, QWidget* parent)
     c->setObjectName(name);
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return c;
-}
-
-// Halves to even, as the offsets of the icons are rounded.
-int RoundEven(double v)
-{
-    return int(std::nearbyint(v));
 }
 
 // Keeps a control's right edge a fixed distance from its parent's right edge.
@@ -233,7 +223,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     cbDemandsCount->addItems(Paging::PageSizeItems());
     cbDemandsCount->setCurrentText(QStringLiteral("20"));
     nav->addWidget(cbDemandsCount);
-    btnPreviousLot = NewButton(QStringLiteral("btnPreviousLot"), QStringLiteral("<<"), pnDemandNavigation);
+    btnPreviousLot = NewListButton(QStringLiteral("btnPreviousLot"), QStringLiteral("<<"), pnDemandNavigation);
     btnPreviousLot->setFixedWidth(36);
     nav->addWidget(btnPreviousLot);
     const QString counter = QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; border-radius: 4px;"
@@ -244,7 +234,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     rpPanCurDemand->setAlignment(Qt::AlignCenter);
     rpPanCurDemand->setMinimumWidth(70);
     nav->addWidget(rpPanCurDemand);
-    btnNextLot = NewButton(QStringLiteral("btnNextLot"), QStringLiteral(">>"), pnDemandNavigation);
+    btnNextLot = NewListButton(QStringLiteral("btnNextLot"), QStringLiteral(">>"), pnDemandNavigation);
     btnNextLot->setFixedWidth(36);
     nav->addWidget(btnNextLot);
     caption(QStringLiteral("lblNumDemandCaption"), QStringLiteral("Всего заявок"));
@@ -262,8 +252,8 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     lblSaleFilter = NewLabel(QStringLiteral("lblSaleFilter"), QStringLiteral("Поиск"), pnSaleFilter);
     lblSaleFilter->setStyleSheet(dark);
     sgSaleFilter = new TSaleFilterRow(pnSaleFilter);
-    btnSetFilter = NewButton(QStringLiteral("btnSetFilter"), QStringLiteral("Применить"), pnSaleFilter);
-    btnClearFilter = NewButton(QStringLiteral("btnClearFilter"), QStringLiteral("Очистить"), pnSaleFilter);
+    btnSetFilter = NewListButton(QStringLiteral("btnSetFilter"), QStringLiteral("Применить"), pnSaleFilter);
+    btnClearFilter = NewListButton(QStringLiteral("btnClearFilter"), QStringLiteral("Очистить"), pnSaleFilter);
     for (TPanelButton* b : {btnSetFilter, btnClearFilter})
         b->resize(80, 22);
     tab->addWidget(pnSaleFilter, 1, 0, 1, 2);
@@ -329,7 +319,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
         {&btnClientsList, "btnClientsList", "Список клиентов"},
     };
     for (const TButton& b : buttons) {
-        *b.Button = NewButton(QLatin1String(b.Name), QString::fromUtf8(b.Caption), pnDemandButtons);
+        *b.Button = NewListButton(QLatin1String(b.Name), QString::fromUtf8(b.Caption), pnDemandButtons);
         (*b.Button)->setMinimumHeight(34);
         col->addWidget(*b.Button);
     }
@@ -541,7 +531,7 @@ void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
     rq.PageSize = FPaging.RequestCount();
     ListLoad::LoadPage(
         FHost, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
-        BuildRequest(rq), [this] { EmptyList(); },
+        BuildRequest(rq), [this](const ListLoad::TListPage&) { EmptyList(); },
         [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); });
 }
 
@@ -691,35 +681,22 @@ namespace {
 
 QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
 {
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    m->setFrameShape(QFrame::NoFrame);
-    m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; font-weight: bold; }")
-                         .arg(Css(0xD4D4D4), Css(0x363636)));
-    return m;
+    return MainWidgets::NewFlatMemo(name, Css(0xD4D4D4), true, parent);
 }
 
+// A side panel's title bar, 22 pixels high, with ">" that closes the panel.
 QWidget* NewTitleBar(const QString& name, const QString& title, TPanelButton*& close, const QString& closeName,
                      QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(name);
-    bar->setFixedHeight(22);
-    bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0x696969));
-    bar->setPalette(pal);
-    auto* l = new QHBoxLayout(bar);
-    l->setContentsMargins(6, 0, 2, 0);
-    QLabel* t = NewLabel(name + QStringLiteral("Caption"), title, bar);
-    t->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
-    l->addWidget(t, 1);
-    close = NewButton(closeName, QStringLiteral(">"), bar);
+    const DetailPanels::TTitleBar bar =
+        DetailPanels::NewTitleBar(name, name + QStringLiteral("Caption"), title, 2, parent, 0);
+    bar.Bar->setFixedHeight(22);
+    bar.Layout->addWidget(bar.Caption, 1);
+    close = NewListButton(closeName, QStringLiteral(">"), bar.Bar);
     close->setFixedSize(22, 18);
     close->setMinimumHeight(18);
-    l->addWidget(close);
-    return bar;
+    bar.Layout->addWidget(close);
+    return bar.Bar;
 }
 
 } // namespace
@@ -738,17 +715,8 @@ void TSaleDemandsArea::BuildCrossPanel()
 
 void TSaleDemandsArea::BuildInfoPanel()
 {
-    sbPanelInfoDemand = new QScrollArea(pnSidePanels);
-    sbPanelInfoDemand->setObjectName(QStringLiteral("sbPanelInfoDemand"));
-    sbPanelInfoDemand->setWidgetResizable(true);
-    sbPanelInfoDemand->setFrameShape(QFrame::NoFrame);
-    sbPanelInfoDemand->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pnInfoDemandContent"));
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0xB0B0B0));
-    content->setPalette(pal);
+    sbPanelInfoDemand = MainWidgets::NewScrollArea(QStringLiteral("sbPanelInfoDemand"), pnSidePanels);
+    QWidget* content = MainWidgets::NewFilledWidget(QStringLiteral("pnInfoDemandContent"), 0xB0B0B0);
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 4);
     v->setSpacing(4);

@@ -240,10 +240,7 @@ IENGL_SERV& TFMessage::Service()
 
 void TFMessage::ShowExceptionText(const QString& text)
 {
-    if (OnShowException)
-        OnShowException(text);
-    else
-        MessageBox(text, KCaption, mtInformation, mbOK, mbNone, this);
+    ::ShowExceptionText(OnShowException, text, this);
 }
 
 void TFMessage::ShowStatusText(const QString& text)

@@ -2,6 +2,8 @@
 // The traders tab: the traders registered for the session, one page at a time, searched by
 // trader name and by firm; the exchange's staff grant or withdraw the right to correct
 // demands for all traders at once or for the selected one.
+#include "client/common/ListControls.h"
+#include "client/common/ListLoad.h"
 #include "client/common/PagingControls.h"
 
 #include <QString>
@@ -82,6 +84,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A page of the service on the grid, the selected trader's row current again.
+    void ApplyPage(const ListLoad::TListPage& page);
     // Row 1 blank: objects -1 and 0, six empty cells, two rows.
     void ClearRows();
     void ApplyPaging();
@@ -94,5 +98,6 @@ private:
     TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
+    ListControls::TFilterRow FFilterRow{};
     const TPageTurns FPageTurns{FPaging, [this] { ApplyPaging(); }, [this] { GetTradersList(); }};
 };
