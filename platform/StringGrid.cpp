@@ -615,8 +615,13 @@ bool TStringGrid::MoveCurrent(int ACol, int ARow, TGridSelectOrigin origin, bool
     FCol = FRowSelect ? 0 : ACol;
     InvalidateRow(oldRow);
     InvalidateRow(ARow);
-    if (FModel->rowCount(QModelIndex()) > ViewRow(ARow))
+    if (FModel->rowCount(QModelIndex()) > ViewRow(ARow)) {
+        // Rows just added or grown: the scroll bar takes their heights first, else the
+        // scroll stops at the range the old rows had.
+        executeDelayedItemsLayout();
+        updateGeometries();
         scrollTo(FModel->index(ViewRow(ARow), std::clamp(ACol, 0, FColCount - 1)));
+    }
     if (click && OnClick)
         OnClick();
     return true;

@@ -20,6 +20,7 @@
 #include "platform/StringGrid.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -806,7 +807,7 @@ void TDealsArea::btnDealAccountListClick()
     if (MessageBox(QStringLiteral("Сформировать информацию по всем совершённым биржевым сделкам?"), KDeals,
                    mtConfirmation, mbYesNo, mbYes, this) == mrYes)
         rows = page;
-    const bool open = MessageBox(QStringLiteral("Загружать Microsoft Excel?"), KDeals, mtConfirmation, mbYesNo, mbYes,
+    bool open = MessageBox(QStringLiteral("Загружать Microsoft Excel?"), KDeals, mtConfirmation, mbYesNo, mbYes,
                                  this) == mrYes;
 
     const TPollHold hold(FSession);
@@ -842,8 +843,14 @@ void TDealsArea::btnDealAccountListClick()
             return;
         }
         ++written;
-        if (open)
-            ShellOpenDocument(path);
+        if (open && !ShellOpenDocument(path)) {
+            // Once is enough: the next files have no program either.
+            open = false;
+            MessageBox(QStringLiteral("Не удалось открыть файл \"") + QDir::toNativeSeparators(path) +
+                           QStringLiteral("\": нет программы для файлов этого типа. Файл сохранён, его можно "
+                                          "открыть вручную."),
+                       KVarnelgrove, mtInformation, mbOK, mbOK, this);
+        }
     }
     if (written == 0) {
         MessageBox(QStringLiteral("Нет сделок, по которым можно сформировать информацию."), KVarnelgrove, mtInformation,

@@ -13,15 +13,16 @@ QString SelfDemandsRequest(int sectionId, int sessionId, bool update, int firstR
     return t.Text();
 }
 
-QString CounterDemandsRequest(int sectionId, int sessionId, int demandId)
+QString CounterDemandsRequest(int sectionId, int sessionId, int demandId, bool update)
 {
     TRequestText t;
     t.AddInt(QStringLiteral("ID_SECTION"), sectionId)
         .AddInt(QStringLiteral("ID_SESSION"), sessionId)
         .AddInt(QStringLiteral("ID_DEMAND"), demandId)
-        .AddInt(QStringLiteral("CUR_DEMAND"), 1)
-        .AddInt(QStringLiteral("UPDATE"), 1)
-        .AddInt(QStringLiteral("COUNT_DEMANDS"), CrossPageCount);
+        .AddInt(QStringLiteral("CUR_DEMAND"), 1);
+    if (update)
+        t.AddInt(QStringLiteral("UPDATE"), 1);
+    t.AddInt(QStringLiteral("COUNT_DEMANDS"), CrossPageCount);
     return t.Text();
 }
 

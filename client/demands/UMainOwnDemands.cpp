@@ -422,6 +422,7 @@ void TOwnDemandsArea::WriteBlankRow(TStringGrid& grid, int row)
 void TOwnDemandsArea::ClearSelfDemandsGrid()
 {
     const TFillScope filling(SelfDemandsFilling, *sgSelfDemands);
+    FSelfUpdate.Emptied();
     SelfDemandRows.Resize(0);
     SelfDemandRows.Reset(1);
     sgSelfDemands->SetRowCount(2);
@@ -430,9 +431,9 @@ void TOwnDemandsArea::ClearSelfDemandsGrid()
 
 void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
 {
-    const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, bUpdate, FPaging.RequestFirst(),
-                                               FPaging.RequestCount());
-    ListLoad::LoadPage(
+    const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, FSelfUpdate.Ask(bUpdate),
+                                               FPaging.RequestFirst(), FPaging.RequestCount());
+    const bool loaded = ListLoad::LoadPage(
         FMain, &IENGL_SERV::GetSaleDemands, request,
         [this] {
             FPaging.Empty();
@@ -440,6 +441,8 @@ void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
             ClearSelfDemandsGrid();
         },
         [this](const ListLoad::TListPage& page) { ApplySelfPage(page.Response, page.AllCount, page.FindCount); });
+    if (loaded)
+        FSelfUpdate.Loaded();
 }
 
 void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int findCount)
@@ -503,6 +506,7 @@ void TOwnDemandsArea::sgSelfDemandsKeyDown(int& Key, Qt::KeyboardModifiers)
 void TOwnDemandsArea::ClearPer3CrossDemandsGrid()
 {
     const TFillScope filling(Per3CrossDemandsFilling, *sgPer3CrossDemands);
+    FPer3CrossUpdate.Emptied();
     sgPer3CrossDemands->SetRowCount(2);
     WriteBlankRow(*sgPer3CrossDemands, 1);
 }
@@ -511,6 +515,7 @@ void TOwnDemandsArea::ClearCrossDemandsGrid()
 {
     {
         const TFillScope filling(CrossDemandsFilling, *sgCrossDemands);
+        FCrossUpdate.Emptied();
         CrossDemandRows.Resize(0);
         CrossDemandRows.Reset(1);
         sgCrossDemands->SetRowCount(2);
@@ -552,11 +557,15 @@ bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
         ApplyCounterPage(queue, page.Response, page.FindCount);
         found = page.FindCount > 0 && TResponseText(page.Response).Count() > 0;
     };
+    TUpdateAsk& update = queue ? FCrossUpdate : FPer3CrossUpdate;
     // The period-3 list leaves a page it cannot read to its caller.
-    return ListLoad::LoadPage(FMain, &IENGL_SERV::GetBuyDemands,
-                              CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId), empty, apply,
-                              queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise) &&
-           found;
+    const bool loaded = ListLoad::LoadPage(
+        FMain, &IENGL_SERV::GetBuyDemands,
+        CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId, update.Ask(true)), empty, apply,
+        queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise);
+    if (loaded)
+        update.Loaded();
+    return loaded && found;
 }
 
 void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int findCount)

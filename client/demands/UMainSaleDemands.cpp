@@ -535,13 +535,14 @@ void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
     rq.FilterValues = SaleFilterValues;
     rq.FilterKind = FilterKindId();
     rq.Certificate = std::max(0, cbCertificateFilter->currentIndex());
-    rq.Update = bUpdate;
+    rq.Update = FUpdate.Ask(bUpdate);
     rq.FirstRow = FPaging.RequestFirst();
     rq.PageSize = FPaging.RequestCount();
-    ListLoad::LoadPage(
-        FMain, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
-        BuildRequest(rq), [this] { EmptyList(); },
-        [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); });
+    if (ListLoad::LoadPage(
+            FMain, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
+            BuildRequest(rq), [this] { EmptyList(); },
+            [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); }))
+        FUpdate.Loaded();
 }
 
 void TSaleDemandsArea::WriteBlankRow(int row)
@@ -583,6 +584,7 @@ void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int find
 void TSaleDemandsArea::ClearDemandsGrid()
 {
     const TFillScope filling(SaleDemandsFilling, *sgSaleDemands);
+    FUpdate.Emptied();
     SaleDemandRows.Resize(0);
     sgSaleDemands->SetRowCount(2);
     WriteBlankRow(1);

@@ -3,6 +3,7 @@
 // filter kinds, certificate filter, text filter row, paging and page size; the row marks
 // that the detail and entry panels read; the demand buttons and the legend in the right
 // column; and the place beside the list where the side panels slide in.
+#include "client/demands/ListLoad.h"
 #include "client/demands/SaleDemandsList.h"
 #include "platform/SidePanels.h"
 #include "platform/StringGrid.h"
@@ -239,4 +240,6 @@ private:
     TFMain& FMain;
     TSessionContext& FSession;
     TPaging FPaging;
+    // Whether the list may ask for what changed only (UPDATE=1).
+    TUpdateAsk FUpdate;
 };

@@ -71,7 +71,7 @@ TEST_F(SaleDemandsTest, FirstPageAndPagingOverFortySevenLots)
     EXPECT_EQ(G().Cells(1, 1), "101");
     EXPECT_EQ(A().lblRefreshTime->text(), "10:00:00");
     EXPECT_EQ(A().SelectedDemandId, 7001);   // the first row is selected after the load
-    EXPECT_TRUE(RequestHas("UPDATE=1"));
+    EXPECT_FALSE(RequestHas("UPDATE=1"));   // nothing on the screen yet: the whole list
     EXPECT_TRUE(RequestHas("CUR_DEMAND=1"));
     EXPECT_TRUE(RequestHas("COUNT_DEMANDS=20"));
 
@@ -353,6 +353,8 @@ TEST_F(SaleDemandsTest, ThePollReloadsTheListAndCountsItsTimesDown)
     Main->Session.StartupStep = 4;
     Main->ReloadVisibleTab();
     EXPECT_EQ(Loads(), 1);
+    EXPECT_FALSE(RequestHas("UPDATE=1"));   // emptied by the client: the whole list
+    Main->ReloadVisibleTab();
     EXPECT_TRUE(RequestHas("UPDATE=1"));
     EXPECT_EQ(Rows(), 20);
 

@@ -476,3 +476,20 @@ TEST(StringGrid, ScreenshotOfAFilledList)
 }
 
 } // namespace
+
+TEST_F(GridFixture, ARowMadeCurrentByTheProgramIsScrolledIntoView)
+{
+    // As a list appends a batch: the rows grow, then the last one becomes current.
+    for (int batch : {40, 80}) {
+        Grid.BeginUpdate();
+        Grid.SetRowCount(batch + 1);
+        for (int r = 1; r <= batch; ++r)
+            Grid.SetCells(3, r, r % 3 ? QStringLiteral("x") : QStringLiteral("длинный текст, который переносится на строки"));
+        Grid.EndUpdate();
+        Grid.SetRow(Grid.RowCount() - 1);
+        const QRect last = Grid.CellRect(0, batch);
+        EXPECT_GT(Grid.TopRow(), 1) << batch;
+        EXPECT_FALSE(last.isEmpty()) << batch;
+        EXPECT_LE(last.bottom(), Grid.viewport()->geometry().bottom() + 1) << batch;
+    }
+}
