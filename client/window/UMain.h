@@ -138,6 +138,12 @@ public:
     // Whether the window may close now (the closing question, or the staff's closing of the
     // session after the last period).
     bool FormClose();
+    // "Да" to the exit question: every timer of the window and its areas stops and no box
+    // opens any more; a seller's goodbye (ResetInterface) waits ExitReceiveTimeoutMs at most,
+    // and then the transport's abort flag ends whatever call might still be made.
+    void BeginExit();
+    bool Exiting() const { return FExiting; }
+    int ExitReceiveTimeoutMs = 3000;
 
     // ---- period and session state
     void GetPeriods();
@@ -148,7 +154,8 @@ public:
     // The three polling timers; also the stage watch with bStopAll.
     virtual void StopTimers(bool bStopAll);
     void StartTimers();
-    void ResetInterface();
+    // receiveTimeoutMs above 0 bounds this one call's connect and receive waits.
+    void ResetInterface(int receiveTimeoutMs = 0);
     void ApplySessionStage(int stage);
     void SetSessionForTrader();
     // Computes the view and hands each area its share.
@@ -209,6 +216,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool FExiting = false;
     void CreateHeader(QWidget* parent);
     // Every link between the areas of the window, in one place.
     void WireAreas();
