@@ -7,12 +7,12 @@
 
 namespace {
 TShellRecorder* GRecorder = nullptr;
+} // namespace
 
-// One xdg-mime query's first line; empty when it did not run, failed or took too long.
-QString AskXdgMime(const QStringList& arguments)
+QString XdgMimeDefault(const QString& mimeType)
 {
     QProcess process;
-    process.start(QStringLiteral("xdg-mime"), arguments);
+    process.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!process.waitForStarted(2000))
         return {};
     if (!process.waitForFinished(3000)) {
@@ -24,7 +24,6 @@ QString AskXdgMime(const QStringList& arguments)
         return {};
     return QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
 }
-} // namespace
 
 QString DefaultProgramFor(const QString& path)
 {
@@ -34,7 +33,7 @@ QString DefaultProgramFor(const QString& path)
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return {};
-    return AskXdgMime({QStringLiteral("query"), QStringLiteral("default"), type.name()});
+    return XdgMimeDefault(type.name());
 }
 
 bool ShellOpenDocument(const QString& path)

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+// The desktop entry the desktop opens a MIME type with ("firefox-esr.desktop" for text/html),
+// asked of xdg-mime; empty when there is none, xdg-mime is missing or takes too long.
+QString XdgMimeDefault(const QString& mimeType);
+
 // The desktop entry that opens files of the file's type ("libreoffice-calc.desktop"), asked
 // of xdg-mime for the type its name gives; empty when the desktop has none or xdg-mime is
 // missing.

@@ -22,6 +22,7 @@ class QTimer;
 class QWidget;
 class TButtonEdit;
 class TFMain;
+class TGridPriceEditor;
 class TPanelButton;
 class TRecordFields;
 class TRootGoodsGrid;
@@ -157,8 +158,6 @@ private:
     void BuildControls(QWidget* parent);
     void OpenInMode(const QString& caption, bool counter);
     void ShowMode(const QString& caption, bool counter);
-    void OpenPriceEditor(int key);
-    void HidePriceEditor();
     PriceStep::TBuyPrices ReadPrices() const;
     void WritePrices(const PriceStep::TBuyPrices& prices, bool trackChange);
     void LayoutDelivery();
@@ -167,6 +166,6 @@ private:
 
     TFMain& FMain;
     TSessionContext& FSession;
-    int FEditorRow = -1;
+    TGridPriceEditor* FPriceEditor = nullptr;
     bool FFilling = false;
 };

@@ -3,6 +3,7 @@
 #include "client/demands/BuyDemand.h"
 #include "client/demands/DemandCorrection.h"
 #include "client/demands/DemandData.h"
+#include "client/demands/EntryEditors.h"
 #include "client/demands/DetailPanels.h"
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/demands/PriceStep.h"
@@ -20,6 +21,9 @@
 #include "platform/SpinEdit.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -134,6 +138,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     for (QDateEdit* d : {dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo}) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);
+        TakeDateFromCalendarOnly(d);
         d->setGeometry(FieldLeft, y + ValueOffset, 100, 22);
         d->hide();
     }
@@ -162,6 +167,14 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
         if (ControlTag(btnEditDemand3) == 1)
             FSession.Demand3Changed = true;
     };
+    FPer3PriceEditor = new TGridPriceEditor(QStringLiteral("edPer3NewPrice"), sgPer3RootGoods, pnPer3Correction);
+    edPer3NewPrice = FPer3PriceEditor->Edit();
+    FPer3PriceEditor->OnExit = [this] { edPer3NewPriceExit(); };
+    sgPer3RootGoods->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgPer3RootGoodsKeyDown(Key, Shift); };
+    sgPer3RootGoods->OnDblClick = [this] { sgPer3RootGoodsDblClick(); };
+    sgPer3RootGoods->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int ACol, int ARow) {
+        FPer3Pressed = QPoint(ACol, ARow);
+    };
 
     auto* totals = new QGridLayout;
     totals->setHorizontalSpacing(8);
@@ -187,12 +200,14 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     col->addLayout(totals);
 
     auto* buttons = new QHBoxLayout;
-    btnEditDemand3 = new TPanelButton(QStringLiteral("Скорректировать"), TPanelButton::THighlight::Amber, pnPer3Correction);
+    btnEditDemand3 = new TPanelButton(QStringLiteral("Скорректировать"), TPanelButton::THighlight::AmberDarkText,
+                                      pnPer3Correction);
     btnEditDemand3->setObjectName(QStringLiteral("btnEditDemand3"));
-    btnDelDemand3 = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Amber, pnPer3Correction);
+    btnDelDemand3 = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, pnPer3Correction);
     btnDelDemand3->setObjectName(QStringLiteral("btnDelDemand3"));
+    // Hovering the send button commits an open price editor before the click.
+    btnEditDemand3->SetFocusFirst(true);
     for (TPanelButton* b : {btnEditDemand3, btnDelDemand3}) {
-        b->SetFocusStyles(true);
         b->setMinimumHeight(28);
         buttons->addWidget(b);
     }
@@ -208,6 +223,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     connect(dtpPer3DelivPeriodDateTo, &QDateEdit::dateChanged, this, &TCorrectionPanel::dtpPer3DelivPeriodDateCloseUp);
     sePer3Cost->OnChanging = [](double) { return true; };
     sePer3Cost->OnButtonClick = [this](bool down) { sePer3CostButtonClick(down); };
+    panPer3Demand->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------- change tracking and delivery
@@ -689,6 +705,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     for (QDateEdit* d : {dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo}) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);
+        TakeDateFromCalendarOnly(d);
         d->setGeometry(FieldLeft, y + ValueOffset, 100, 22);
         d->hide();
     }
@@ -711,10 +728,14 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     mEditGoodCuttingDetail->setReadOnly(true);
     mEditGoodCuttingDetail->setFixedHeight(44);
     v->addWidget(mEditGoodCuttingDetail);
-    sgRootEdit->SetDetailMemo(mEditGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
-    sgRootEdit->OnGoodsSelect = [this](int) {
-        if (ControlTag(btnOKEditDemand) == 1)
-            FSession.EditDemandChanged = true;
+    sgRootEdit->OnGoodsSelect = [this](int ARow) { sgRootEditSelectCell(ARow); };
+    FEditPriceEditor = new TGridPriceEditor(QStringLiteral("edEditNewPrice"), sgRootEdit, content);
+    edEditNewPrice = FEditPriceEditor->Edit();
+    FEditPriceEditor->OnExit = [this] { edEditNewPriceExit(); };
+    sgRootEdit->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgRootEditKeyDown(Key, Shift); };
+    sgRootEdit->OnDblClick = [this] { sgRootEditDblClick(); };
+    sgRootEdit->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int ACol, int ARow) {
+        FEditPressed = QPoint(ACol, ARow);
     };
     auto* totals = new QGridLayout;
     auto total = [&](int r, const char* name, const char* text) {
@@ -740,10 +761,11 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     btnOKEditDemand = new TPanelButton(QStringLiteral("Применить"), TPanelButton::THighlight::Amber, content);
     btnOKEditDemand->setObjectName(QStringLiteral("btnOKEditDemand"));
-    btnCancelEditDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Amber, content);
+    btnCancelEditDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, content);
     btnCancelEditDemand->setObjectName(QStringLiteral("btnCancelEditDemand"));
+    // Hovering the send button commits an open price editor before the click.
+    btnOKEditDemand->SetFocusFirst(true);
     for (TPanelButton* b : {btnOKEditDemand, btnCancelEditDemand}) {
-        b->SetFocusStyles(true);
         b->setMinimumHeight(28);
         buttons->addWidget(b);
     }
@@ -762,6 +784,99 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     connect(dtpEditDelivPeriodDateTo, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
     seEditCost->OnChanging = [](double) { return true; };
     seEditCost->OnButtonClick = [this](bool down) { seEditCostButtonClick(down); };
+}
+
+// ---------------------------------------------------------------- the in-grid price editors
+
+bool TCorrectionPanel::OpenCorrectionEditor(TGridPriceEditor& editor, TRootGoodsGrid& grid, int key,
+                                            const QPoint* pressed)
+{
+    const auto priceColumn = [&grid](int col) { return (col == 7 || col == 8) && grid.ColWidths(col) > 0; };
+    if (pressed) {
+        // The double click's first press made its row current.
+        if (!priceColumn(pressed->x()) || pressed->y() < 1 || pressed->y() != grid.Row())
+            return false;
+        return editor.Open(pressed->x(), pressed->y(), key);
+    }
+    int col = -1, row = -1;
+    grid.MouseToCell(grid.mapFromGlobal(QCursor::pos()), col, row);
+    return editor.Open(priceColumn(col) ? col : 7, grid.Row(), key);
+}
+
+void TCorrectionPanel::sgRootEditKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    if (!PriceStep::OpensPriceEditor(Key, Shift))
+        return;
+    if (OpenCorrectionEditor(*FEditPriceEditor, *sgRootEdit, Key, nullptr))
+        Key = 0;
+}
+
+void TCorrectionPanel::sgRootEditDblClick()
+{
+    OpenCorrectionEditor(*FEditPriceEditor, *sgRootEdit, Qt::Key_Return, &FEditPressed);
+}
+
+void TCorrectionPanel::edEditNewPriceExit()
+{
+    TGridGoodsCells goods(*sgRootEdit);
+    const QString currency = lblEditValuta->text();
+    if (!PriceStep::CommitCorrectionPrice(goods, PriceStep::TCostField::seEditCost, FEditPriceEditor->Row(),
+                                          FEditPriceEditor->Col(), FEditPriceEditor->Text(), lblEditAct->text(),
+                                          currency))
+        return;
+    double rate = 0;
+    ShowEditTotals(currency, TryStrToFloat(lblEditAct->text().trimmed(), rate));
+    // An edited price is the trader's: the poll's detail load must not overwrite it.
+    onEditDemandChange();
+}
+
+void TCorrectionPanel::sgPer3RootGoodsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    // Only the owner's demand is corrected.
+    if (!sePer3Cost->isEnabled() || !PriceStep::OpensPriceEditor(Key, Shift))
+        return;
+    if (OpenCorrectionEditor(*FPer3PriceEditor, *sgPer3RootGoods, Key, nullptr))
+        Key = 0;
+}
+
+void TCorrectionPanel::sgPer3RootGoodsDblClick()
+{
+    if (sePer3Cost->isEnabled())
+        OpenCorrectionEditor(*FPer3PriceEditor, *sgPer3RootGoods, Qt::Key_Return, &FPer3Pressed);
+}
+
+void TCorrectionPanel::edPer3NewPriceExit()
+{
+    TGridGoodsCells goods(*sgPer3RootGoods);
+    const QString currency = lblPer3Valuta->text();
+    if (!PriceStep::CommitCorrectionPrice(goods, PriceStep::TCostField::sePer3Cost, FPer3PriceEditor->Row(),
+                                          FPer3PriceEditor->Col(), FPer3PriceEditor->Text(), lblPer3Act->text(),
+                                          currency))
+        return;
+    double rate = 0;
+    ShowTotals(currency, TryStrToFloat(lblPer3Act->text().trimmed(), rate));
+    onEditDemand3Change();
+}
+
+void TCorrectionPanel::sgRootEditSelectCell(int ARow)
+{
+    const QStringList& detail = FMain.References->FGoodCuttingDetail;
+    if (!detail.isEmpty() && ARow >= 1 && ARow - 1 < detail.size())
+        mEditGoodCuttingDetail->setPlainText(detail.at(ARow - 1));
+    if (ControlTag(btnOKEditDemand) == 1)
+        FSession.EditDemandChanged = true;
+}
+
+void TCorrectionPanel::splDemandPer3Change()
+{
+    LayoutDelivery();
+}
+
+bool TCorrectionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == panPer3Demand && event->type() == QEvent::Resize)
+        splDemandPer3Change();
+    return false;
 }
 
 void TCorrectionPanel::onEditDemandChange()
