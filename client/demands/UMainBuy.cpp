@@ -256,7 +256,7 @@ void TBuyPanel::BuildControls(QWidget* parent)
     sgBuyRootGoods->CounterDemandEntry = [this] { return CounterDemand(); };
     sgBuyRootGoods->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgBuyRootGoodsKeyDown(Key, Shift); };
     sgBuyRootGoods->OnDblClick = [this] { sgBuyRootGoodsDblClick(); };
-    sgBuyRootGoods->OnGoodsSelect = [this](int ARow) { ShowGoodsDetail(ARow); };
+    sgBuyRootGoods->OnGoodsSelect = [this](int ARow) { sgBuyRootGoodsSelectCell(ARow); };
     seBuyCost->OnChanging = [this](double proposed) { return seBuyCostChanging(proposed); };
     seBuyCost->OnButtonClick = [this](bool down) { seBuyCostButtonClick(down); };
     connect(RzPanel21, &TPanelButton::clicked, this, &TBuyPanel::RzPanel21Click);
@@ -507,7 +507,7 @@ void TBuyPanel::edBuyNewPriceExit()
     }
 }
 
-void TBuyPanel::ShowGoodsDetail(int row)
+void TBuyPanel::sgBuyRootGoodsSelectCell(int row)
 {
     const QStringList& detail = FMain.References->FGoodCuttingDetail;
     if (!detail.isEmpty() && row >= 1 && row - 1 < detail.size())

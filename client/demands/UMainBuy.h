@@ -145,6 +145,8 @@ public:
     void sgBuyRootGoodsKeyDown(int& Key, Qt::KeyboardModifiers Shift);
     void sgBuyRootGoodsDblClick();
     void edBuyNewPriceExit();
+    // A goods row selected: its goods detail.
+    void sgBuyRootGoodsSelectCell(int row);
 
     // The payment-conditions dialog on `data`: true when it closed with OK. Tests replace
     // how the dialog is run.
@@ -162,7 +164,6 @@ private:
     void WritePrices(const PriceStep::TBuyPrices& prices, bool trackChange);
     void LayoutDelivery();
     void WidenControls(int width);
-    void ShowGoodsDetail(int row);
 
     TFMain& FMain;
     TSessionContext& FSession;

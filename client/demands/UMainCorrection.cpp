@@ -782,7 +782,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     connect(cbEditDelivPeriodMethod, &QComboBox::currentIndexChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
     connect(dtpEditDelivPeriodDateFrom, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
     connect(dtpEditDelivPeriodDateTo, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
-    seEditCost->OnChanging = [](double) { return true; };
+    seEditCost->OnChanging = [](double proposed) { return OnPriceChanging(proposed); };
     seEditCost->OnButtonClick = [this](bool down) { seEditCostButtonClick(down); };
 }
 

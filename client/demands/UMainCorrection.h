@@ -144,6 +144,8 @@ public:
     void onEditDemandChange();
     void beEditPayConditionButtonClick();
     void seEditCostButtonClick(bool down);
+    // seEditCost's change check: a proposed total of 0 or less is refused.
+    static bool OnPriceChanging(double proposed) { return proposed > 0; }
     void cbEditDelivPeriodChange();
     void cbEditDelivPeriodMethodChange();
     // The in-grid editors: Enter or a digit opens one on the current row, in the column under
