@@ -146,10 +146,15 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     CreateDealPanel();
     body->addWidget(sbPanelInfoDeal);
 
-    // The counters and choices under the grid.
+    // The counters and choices under the grid in two rows, the page and its order above, the
+    // sums by currency and unit below: in one row they were wider than a 1280 screen beside
+    // the staff panel.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
     v->addLayout(bar);
+    auto* sums = new QHBoxLayout;
+    sums->setSpacing(6);
+    v->addLayout(sums);
     rpPanNumDeal = NewCounter(QStringLiteral("rpPanNumDeal"), this);
     bar->addWidget(Captioned(QStringLiteral("Всего сделок"), rpPanNumDeal, this));
     auto* pages = new QWidget(this);
@@ -184,19 +189,20 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     bar->addWidget(Captioned(QStringLiteral("Сортировка по"), cbDealsOrder, this));
     cbDealsCurrency = new QComboBox(this);
     cbDealsCurrency->setObjectName(QStringLiteral("cbDealsCurrency"));
-    bar->addWidget(Captioned(QStringLiteral("Валюта"), cbDealsCurrency, this));
+    sums->addWidget(Captioned(QStringLiteral("Валюта"), cbDealsCurrency, this));
     rpPanSumDeals = NewCounter(QStringLiteral("rpPanSumDeals"), this);
-    bar->addWidget(Captioned(QStringLiteral("Сумма сделок"), rpPanSumDeals, this));
+    sums->addWidget(Captioned(QStringLiteral("Сумма сделок"), rpPanSumDeals, this));
     cbDealsUnit = new QComboBox(this);
     cbDealsUnit->setObjectName(QStringLiteral("cbDealsUnit"));
-    bar->addWidget(Captioned(QStringLiteral("Ед. изм."), cbDealsUnit, this));
+    sums->addWidget(Captioned(QStringLiteral("Ед. изм."), cbDealsUnit, this));
     rpPanVolDeals = NewCounter(QStringLiteral("rpPanVolDeals"), this);
-    bar->addWidget(Captioned(QStringLiteral("Объем услуг"), rpPanVolDeals, this));
+    sums->addWidget(Captioned(QStringLiteral("Объем услуг"), rpPanVolDeals, this));
     // The combos may shrink below their longest item (the list still shows it whole): at their
     // full widths the row alone was wider than most screens and pushed the window off them.
     for (QComboBox* combo : {cbDealFilter, cbDealsOrder})
         combo->setMinimumWidth(90);
     bar->addStretch(1);
+    sums->addStretch(1);
     btnInfoDeal = NewButton(QStringLiteral("btnInfoDeal"), KInfoDeal, TPanelButton::THighlight::Grey, this);
     btnInfoDeal->setMinimumWidth(130);
     bar->addWidget(btnInfoDeal, 0, Qt::AlignBottom);
@@ -213,7 +219,7 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
         btnDealAccountList->setFixedHeight(2 * fm.height() + 10);
     }
     btnDealAccountList->hide();
-    bar->addWidget(btnDealAccountList, 0, Qt::AlignBottom);
+    sums->addWidget(btnDealAccountList, 0, Qt::AlignBottom);
 
     DealRows.Set(1, TDealMark{-1, 0});
     ShowPaging();

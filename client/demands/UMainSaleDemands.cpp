@@ -204,8 +204,15 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     auto caption = [&](const QString& name, const QString& text) {
         QLabel* l = NewLabel(name, text, pnDemandNavigation);
         l->setStyleSheet(dark);
-        // On a narrow tab the combos give way, not the captions.
-        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // On a narrow tab (a 1280 screen beside the staff panel) a caption of two words takes
+        // two lines; it never gets narrower than its longest word.
+        l->setWordWrap(true);
+        int longest = 0;
+        for (const QString& word : text.split(u' '))
+            longest = std::max(longest, l->fontMetrics().horizontalAdvance(word));
+        l->setMinimumWidth(longest + 2);
+        l->setMaximumWidth(l->fontMetrics().horizontalAdvance(text) + 4);
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         nav->addWidget(l);
         return l;
     };

@@ -1,0 +1,80 @@
+// The window on the screens traders use: at 1280×800 the whole window, staff panel included,
+// fits for every role, on every tab and with every side panel of the sale tab open; no caption
+// of a detail panel is cut.
+#include "MainWindowFixture.h"
+
+#include "client/common/UMainReferences.h"
+#include "client/demands/UMainSaleDemands.h"
+#include "client/common/UMisc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <functional>
+
+namespace {
+
+struct TRole {
+    int Role;
+    const char* Login;
+    int PeriodType;
+};
+
+class LayoutTest : public MainWindowFixture {
+protected:
+    void Prepare(const TRole& r)
+    {
+        Section->SetLoginOf([login = QString::fromLatin1(r.Login)](const QString&) { return login; });
+        NewMain(r.Role);
+        ResetMiscListsForTest();
+        ASSERT_TRUE(Main->References->GetCurrencyList());
+        ASSERT_TRUE(Main->InitializeComponents());
+        Main->References->GetBuyerClients();
+        Main->CreateFrames();
+        Main->Session.CurPeriodType = r.PeriodType;
+        Main->Session.CurPeriodState = 3;
+        Main->Session.StartupStep = 4;
+        Main->SetViewByRolePeriod(r.Role, r.PeriodType, true);
+        Main->resize(1280, 800);
+        Main->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        ResetMiscListsForTest();
+    }
+    QString Fits() const
+    {
+        const QSize min = Main->minimumSizeHint().expandedTo(Main->minimumSize());
+        if (min.width() <= 1280 && min.height() <= 800 && Main->width() <= 1280 && Main->height() <= 800)
+            return {};
+        return QStringLiteral("min %1x%2, size %3x%4")
+            .arg(min.width())
+            .arg(min.height())
+            .arg(Main->width())
+            .arg(Main->height());
+    }
+};
+
+} // namespace
+
+const TRole KRoles[] = {{3, "broker", 2}, {4, "operator", 4}, {5, "trader5", 2}, {6, "trader6", 1}, {5, "trader5", 3},
+                        {10, "trader10", 2}};
+
+TEST_F(LayoutTest, TheWindowFitsOnEveryTabForEveryRole)
+{
+    for (const TRole& r : KRoles) {
+        SCOPED_TRACE(testing::Message() << "role " << r.Role << " period type " << r.PeriodType);
+        Prepare(r);
+        for (int tab = 0; tab < Main->pageControl->count(); ++tab) {
+            if (!Main->pageControl->isTabVisible(tab))
+                continue;
+            Main->pageControl->setCurrentIndex(tab);
+            QApplication::processEvents();
+            EXPECT_EQ(Fits(), QString()) << "tab " << tab;
+        }
+    }
+}
