@@ -287,7 +287,8 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     infoScroll->setWidgetResizable(true);
     infoScroll->setFrameShape(QFrame::NoFrame);
     infoScroll->setWidget(info);
-    info->setMinimumHeight(360);
+    // No fixed minimum on the content: the panel's own height (the group fields grow it) is
+    // what the scroll bar measures.
     leftLayout->addWidget(infoScroll, 2);
 
     // The second pane: the counter demands of the own demand and the period-3 correction.

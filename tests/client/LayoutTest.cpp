@@ -4,12 +4,15 @@
 #include "MainWindowFixture.h"
 
 #include "client/common/UMainReferences.h"
+#include "client/demands/UMainOwnDemands.h"
 #include "client/demands/UMainSaleDemands.h"
 #include "client/common/UMisc.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <functional>
@@ -77,4 +80,21 @@ TEST_F(LayoutTest, TheWindowFitsOnEveryTabForEveryRole)
             EXPECT_EQ(Fits(), QString()) << "tab " << tab;
         }
     }
+}
+
+TEST_F(LayoutTest, ThePeriod3InformationScrollsWhenTallerThanItsPane)
+{
+    Prepare({5, "trader6", 3});
+    Main->pageControl->setCurrentIndex(1);
+    Main->OwnDemands->GetSelfDemandsList(true);
+    Main->OwnDemands->sgSelfDemands->SetRow(2);   // lot 106 has group fields
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    auto* scroll = Main->findChild<QScrollArea*>("sbSelf3Info");
+    ASSERT_NE(scroll, nullptr);
+    const int content = Main->OwnDemands->panSelf3Demand->height();
+    ASSERT_GT(content, scroll->viewport()->height());   // the group fields made it taller
+    EXPECT_GE(scroll->widget()->height(), content);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), scroll->widget()->height() - scroll->viewport()->height());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
 }
