@@ -363,6 +363,7 @@ void TDealsArea::CreateDealPanel()
         (*m.Memo)->setGeometry(150, y + 22 - 4, 300, 40);
         y += 44;
     }
+    FitCaptionColumn(pnFieldsDeal, panInfoDeal);
     lblFieldDealSaler->hide();
     lblFieldDealBuyer->hide();
     meDealNameSaler->hide();

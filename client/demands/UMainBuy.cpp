@@ -227,6 +227,7 @@ void TBuyPanel::BuildControls(QWidget* parent)
     Place(beBuyPayCondition, 338, 22, 300);
     meBuyAddInfo = NewMemo(QStringLiteral("meBuyAddInfo"), panBuyDemand);
     Place(meBuyAddInfo, 364, 22, 300);
+    FitCaptionColumn(pnFieldsBuy, panBuyDemand);
 
     sgBuyRootGoods = new TRootGoodsGrid(TGoodsGridKind::BuyRootGoods, content);
     sgBuyRootGoods->setMinimumHeight(120);

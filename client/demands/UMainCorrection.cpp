@@ -151,6 +151,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     mePer3AddInfo->setReadOnly(true);
     row("Per3AddInfo", "Дополнительная информация", mePer3AddInfo, 40);
     panPer3Demand->setFixedHeight(360);
+    FitCaptionColumn(pnFieldsPer3, panPer3Demand);
     col->addWidget(panPer3Demand);
 
     sgPer3RootGoods = new TRootGoodsGrid(TGoodsGridKind::Per3RootGoods, pnPer3Correction);
@@ -240,7 +241,7 @@ void TCorrectionPanel::LayoutDelivery()
 {
     const QSignalBlocker from(dtpPer3DelivPeriodDateFrom);
     const QSignalBlocker to(dtpPer3DelivPeriodDateTo);
-    LayoutDeliveryPeriodControls(std::max(panPer3Demand->width(), 560), cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
+    LayoutDeliveryPeriodControls(panPer3Demand->width(), cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
                                  dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo);
 }
 
@@ -718,6 +719,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     meEditAddInfo->setReadOnly(true);
     row("EditAddInfo", "Дополнительная информация", meEditAddInfo, 40);
     panEditDemand->setFixedHeight(425);
+    FitCaptionColumn(pnFieldsEdit, panEditDemand);
     v->addWidget(panEditDemand);
 
     sgRootEdit = new TRootGoodsGrid(TGoodsGridKind::RootEdit, content);
@@ -783,6 +785,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     connect(dtpEditDelivPeriodDateFrom, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
     connect(dtpEditDelivPeriodDateTo, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
     seEditCost->OnChanging = [](double proposed) { return OnPriceChanging(proposed); };
+    panEditDemand->installEventFilter(this);
     seEditCost->OnButtonClick = [this](bool down) { seEditCostButtonClick(down); };
 }
 
@@ -869,13 +872,29 @@ void TCorrectionPanel::sgRootEditSelectCell(int ARow)
 
 void TCorrectionPanel::splDemandPer3Change()
 {
+    WidenFields(panPer3Demand, {cbPer3ClientCode, cbPer3Branch, cbPer3DelivPeriodMethod, bePer3PayCondition,
+                                cbPer3Finance, mePer3AddInfo});
     LayoutDelivery();
+}
+
+void TCorrectionPanel::WidenFields(QWidget* panel, std::initializer_list<QWidget*> fields)
+{
+    for (QWidget* w : fields)
+        w->resize(std::max(40, panel->width() - w->x() - 20), w->height());
 }
 
 bool TCorrectionPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == panPer3Demand && event->type() == QEvent::Resize)
+    if (event->type() != QEvent::Resize)
+        return false;
+    if (watched == panPer3Demand) {
         splDemandPer3Change();
+    } else if (watched == panEditDemand) {
+        // The fields reach to 20 pixels from the panel's edge, the delivery term's boxes too.
+        WidenFields(panEditDemand, {cbEditClientCode, cbEditBranch, meEditLocation, cbEditFinance,
+                                    cbEditDelivPeriodMethod, beEditPayCondition, meEditAddInfo});
+        LayoutEditDelivery();
+    }
     return false;
 }
 
@@ -889,7 +908,7 @@ void TCorrectionPanel::LayoutEditDelivery()
 {
     const QSignalBlocker from(dtpEditDelivPeriodDateFrom);
     const QSignalBlocker to(dtpEditDelivPeriodDateTo);
-    LayoutDeliveryPeriodControls(std::max(panEditDemand->width(), 560), cbEditDelivPeriod, cbEditDelivPeriodMethod,
+    LayoutDeliveryPeriodControls(panEditDemand->width(), cbEditDelivPeriod, cbEditDelivPeriodMethod,
                                  dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo);
 }
 

@@ -207,6 +207,8 @@ private:
     // The demand sent after its checks; false when a check stopped it or the call raised.
     bool SendCorrection(bool correctionPanel);
     void LayoutDelivery();
+    // Each field reaches to 20 pixels from the panel's right edge.
+    static void WidenFields(QWidget* panel, std::initializer_list<QWidget*> fields);
     void FillDelivery(const TRecordFields& record);
     void ShowTotals(const QString& currency, bool hasRate);
 

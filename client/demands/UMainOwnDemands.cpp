@@ -264,6 +264,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
                         {&meSelf3AddInfo, "meSelf3AddInfo"}});
     }
     panSelf3Demand->setFixedHeight(340);
+    FitCaptionColumn(pnFieldsSelf3, panSelf3Demand);
     infoLayout->addWidget(panSelf3Demand, 2);
 
     auto* goods = new QWidget(info);
@@ -373,6 +374,7 @@ void TOwnDemandsArea::BuildQueuePanel()
                         {&meCrossAddInfo, "meCrossAddInfo"}});
     }
     panCrossDemand->setFixedHeight(330);
+    FitCaptionColumn(pnFieldsCross, panCrossDemand);
     col->addWidget(panCrossDemand);
     sgCrossRootGoods = new TRootGoodsGrid(TGoodsGridKind::CrossRootGoods, pnCrossDemandQueue);
     col->addWidget(sgCrossRootGoods, 1);
@@ -645,7 +647,11 @@ void TOwnDemandsArea::DrawCrossCell(TStringGrid& grid, bool marks, TGridCanvas& 
     }
     Canvas.FillRect(Rect.adjusted(-1, -1, 1, 1));
     const QString text = grid.Cells(ACol, ARow).trimmed();
-    const int top = Rect.top() + RoundEven((Rect.height() - Canvas.Font().pointSizeF()) / 2.0) - 1;
+    // The grids' font is set in pixels (its point size reads -1, which put the text's top in
+    // the middle of the row and cut the line in half).
+    const QFont& font = Canvas.Font();
+    const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    const int top = Rect.top() + std::max(0, RoundEven((Rect.height() - size) / 2.0) - 1);
     const QRect area(Rect.left(), top, Rect.width(), Rect.bottom() - top + 1);
     if (State.Fixed || ACol == 3)
         Canvas.TextRect(area, text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine);

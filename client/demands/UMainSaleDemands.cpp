@@ -207,6 +207,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
         // On a narrow tab (a 1280 screen beside the staff panel) a caption of two words takes
         // two lines; it never gets narrower than its longest word.
         l->setWordWrap(true);
+        l->ensurePolished();   // measured in the bold font of its style
         int longest = 0;
         for (const QString& word : text.split(u' '))
             longest = std::max(longest, l->fontMetrics().horizontalAdvance(word));
@@ -735,13 +736,22 @@ QWidget* NewTitleBar(const QString& name, const QString& title, TPanelButton*& c
 
 void TSaleDemandsArea::BuildCrossPanel()
 {
-    sbPanelCrossDemand = new QWidget(pnSidePanels);
-    sbPanelCrossDemand->setObjectName(QStringLiteral("sbPanelCrossDemand"));
-    CrossDemandLayout = new QVBoxLayout(sbPanelCrossDemand);
+    // The queue scrolls inside the tab, as the information does: its grid, detail and goods
+    // are taller than the tab on a screen of 800 pixels.
+    auto* scroll = new QScrollArea(pnSidePanels);
+    scroll->setObjectName(QStringLiteral("sbPanelCrossDemand"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbPanelCrossDemand = scroll;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pnCrossDemandContent"));
+    CrossDemandLayout = new QVBoxLayout(content);
     CrossDemandLayout->setContentsMargins(0, 0, 0, 0);
     CrossDemandLayout->setSpacing(0);
     CrossDemandLayout->addWidget(NewTitleBar(QStringLiteral("pnCrossDemandTitle"), QStringLiteral("Встречные заявки"),
-                                             RzPanel1, QStringLiteral("RzPanel1"), sbPanelCrossDemand));
+                                             RzPanel1, QStringLiteral("RzPanel1"), content));
+    scroll->setWidget(content);
     SidePanelsLayout->addWidget(sbPanelCrossDemand);
 }
 
@@ -832,6 +842,7 @@ void TSaleDemandsArea::BuildInfoPanel()
         (*m.Memo)->setGeometry(155, y + 22, 100, 52);
         y += 56;
     }
+    FitCaptionColumn(pnFieldsInfo, panAboutDemand);
     v->addWidget(panAboutDemand);
 
     sgRootGoods = new TRootGoodsGrid(TGoodsGridKind::RootGoods, content);

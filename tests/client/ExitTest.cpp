@@ -79,17 +79,23 @@ TEST_F(ExitTest, YesSendsOnlyTheGoodbyeStopsEveryTimerOpensNoBoxAndEndsTheLoop)
     QStringList events;
     Boxes.SetOnShow([&](const TMessageBoxRecord& box) { events << "box " + box.Text; });
     Boxes.QueueAnswer(mrYes);
-    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, Main.get(), [&] { events << "last window closed"; });
+    // Everything that runs inside the loop is owned by this scope, so nothing outlives it.
+    QObject scope;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &scope, [&] { events << "last window closed"; });
     bool watchdog = false;
-    QTimer::singleShot(0, Main.get(), [&] {
+    QTimer::singleShot(0, &scope, [&] {
         Main->close();
         events << "closed";
     });
-    QTimer::singleShot(20000, qApp, [&] {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &scope, [&] {
         watchdog = true;
         QApplication::quit();
     });
+    guard.start(20000);
     QApplication::exec();
+    guard.stop();
     events << "loop ended";
     EXPECT_FALSE(watchdog);
 

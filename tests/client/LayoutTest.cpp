@@ -7,6 +7,7 @@
 #include "client/demands/UMainOwnDemands.h"
 #include "client/demands/UMainSaleDemands.h"
 #include "client/common/UMisc.h"
+#include "platform/PanelButton.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,26 @@ protected:
             .arg(Main->width())
             .arg(Main->height());
     }
+
+    // The captions of the detail panels that the window shows now and that are narrower than
+    // their text.
+    QStringList CutCaptions() const
+    {
+        QStringList cut;
+        for (QLabel* l : Main->findChildren<QLabel*>()) {
+            if (!l->objectName().startsWith("lblField") || !l->isVisible() || l->text().isEmpty())
+                continue;
+            int need = l->sizeHint().width();
+            if (l->wordWrap()) {
+                need = 0;
+                for (const QString& word : l->text().split(' '))
+                    need = std::max(need, l->fontMetrics().horizontalAdvance(word));
+            }
+            if (need > l->width())
+                cut << QStringLiteral("%1 \"%2\" %3<%4").arg(l->objectName(), l->text()).arg(l->width()).arg(need);
+        }
+        return cut;
+    }
 };
 
 } // namespace
@@ -77,7 +98,43 @@ TEST_F(LayoutTest, TheWindowFitsOnEveryTabForEveryRole)
                 continue;
             Main->pageControl->setCurrentIndex(tab);
             QApplication::processEvents();
-            EXPECT_EQ(Fits(), QString()) << "tab " << tab;
+            EXPECT_TRUE(Fits().isEmpty()) << "tab " << tab << ": " << Fits().toStdString();
+        }
+    }
+}
+
+// Every side panel of the sale tab opened in turn for the lot of the first row, the period-3
+// tab with its counter pane, the deal's detail: the window keeps fitting and no caption is cut.
+TEST_F(LayoutTest, EverySidePanelKeepsTheWindowOnTheScreenWithItsCaptionsWhole)
+{
+    const QString shots = qEnvironmentVariable("VG_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    auto shot = [&](const QString& name) {
+        if (!shots.isEmpty())
+            Main->grab().save(QDir(shots).filePath(name + ".png"));
+    };
+    for (const TRole& r : KRoles) {
+        SCOPED_TRACE(testing::Message() << "role " << r.Role << " period type " << r.PeriodType);
+        Prepare(r);
+        TSaleDemandsArea& sale = *Main->SaleDemands;
+        Main->pageControl->setCurrentIndex(0);
+        sale.GetSaleDemands(true);
+        sale.sgSaleDemands->SetRow(2);   // lot 106: group fields
+        QApplication::processEvents();
+        for (TPanelButton* b : {sale.btnInfoDemand, sale.btnCrossDemand, sale.btnCompareDemands, sale.btnEditDemand,
+                                sale.btnAddDemand, sale.btnAddAlterDemand, sale.btnClientsList}) {
+            if (b->isHidden() || !b->isEnabled())
+                continue;
+            emit b->clicked();
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            const QString name = QStringLiteral("role%1-type%2-%3").arg(r.Role).arg(r.PeriodType).arg(b->objectName());
+            shot(name);
+            EXPECT_TRUE(Fits().isEmpty()) << name.toStdString() << ": " << Fits().toStdString();
+            EXPECT_TRUE(CutCaptions().isEmpty()) << name.toStdString() << ": " << CutCaptions().join(", ").toStdString();
+            if (sale.SidePanels.OpenPanel())
+                sale.SidePanels.CloseAll();
         }
     }
 }
