@@ -173,9 +173,7 @@ TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidg
     for (int i = 0; i < 6; ++i)
         ImgLstInfo[i] = QPixmap(QStringLiteral(":/marks/%1.png").arg(i));
     BuildControls(sheet);
-    lbClientsList = new QListWidget(sheet);
-    lbClientsList->setObjectName(QStringLiteral("lbClientsList"));
-    lbClientsList->hide();
+    BuildClientsPanel();
     BuildComparePanel();
     ClearDemandsGrid();
     ShowPaging();
@@ -753,6 +751,45 @@ void TSaleDemandsArea::BuildCrossPanel()
                                              RzPanel1, QStringLiteral("RzPanel1"), content));
     scroll->setWidget(content);
     SidePanelsLayout->addWidget(sbPanelCrossDemand);
+}
+
+void TSaleDemandsArea::BuildClientsPanel()
+{
+    sbPanClientsList = new QWidget(pnSidePanels);
+    sbPanClientsList->setObjectName(QStringLiteral("sbPanClientsList"));
+    auto* v = new QVBoxLayout(sbPanClientsList);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    v->addWidget(NewTitleBar(QStringLiteral("pnClientsListTitle"), QStringLiteral("Список клиентов"), RzPanel4,
+                             QStringLiteral("RzPanel4"), sbPanClientsList));
+    // The start-up fills the list with the clients' names; it reaches to 20 pixels from the
+    // panel's edge.
+    lbClientsList = new QListWidget(sbPanClientsList);
+    lbClientsList->setObjectName(QStringLiteral("lbClientsList"));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 0, 20, 4);
+    row->addWidget(lbClientsList);
+    v->addLayout(row, 1);
+    SidePanelsLayout->addWidget(sbPanClientsList);
+    SidePanels.Register(sbPanClientsList, [this] { btnClientsListClick(); });
+    connect(btnClientsList, &TPanelButton::clicked, this, &TSaleDemandsArea::btnClientsListClick);
+    connect(RzPanel4, &TPanelButton::clicked, this, &TSaleDemandsArea::RzPanel4Click);
+}
+
+void TSaleDemandsArea::btnClientsListClick()
+{
+    btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+    btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+    if (SidePanels.IsOpen(sbPanClientsList)) {
+        SidePanels.CloseAll();
+        return;
+    }
+    SidePanels.Open(sbPanClientsList, ListWidthPercent(69));
+}
+
+void TSaleDemandsArea::RzPanel4Click()
+{
+    SidePanels.SetWidth(sbPanClientsList, 0);
 }
 
 void TSaleDemandsArea::BuildInfoPanel()

@@ -139,6 +139,9 @@ public:
     // CrossDemandLayout.
     QWidget* sbPanelCrossDemand;
     TPanelButton* RzPanel1;   // ">"
+    // The clients list beside the list (sellers): lbClientsList under a title bar.
+    QWidget* sbPanClientsList;
+    TPanelButton* RzPanel4;   // ">"
     QVBoxLayout* CrossDemandLayout;
 
     // The other panels a selected demand fills, set by the window's wiring (null while a
@@ -197,6 +200,8 @@ public:
     void RzPanel14Click();
     void btnCrossDemandClick();
     void RzPanel1Click();
+    void btnClientsListClick();
+    void RzPanel4Click();
 
     // Who selects: the grid (a user's or the list's own move) or the window (after a reload,
     // from the panel buttons).
@@ -224,6 +229,7 @@ private:
     void FillComparePanel(const TRecordFields& record, const QString& response, int ARow);
     void BuildInfoPanel();
     void BuildCrossPanel();
+    void BuildClientsPanel();
     // Steps after the selection's own checks: the queue, or the record for the open panel.
     void LoadSelectedDemand(int ARow);
     void FillInfoPanel(const TRecordFields& record, int ARow);

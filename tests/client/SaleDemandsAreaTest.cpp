@@ -8,6 +8,8 @@
 #include "client/common/ViewByRolePeriod.h"
 #include "platform/PanelButton.h"
 
+#include <QListWidget>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -469,6 +471,54 @@ TEST_F(SaleDemandsTest, Screenshot)
     emit A().btnInfoDemand->clicked();
     QApplication::processEvents();
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-demands-info.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaleDemandsTest, ClientsListIsOneOfTheSidePanels)
+{
+    Main->SetViewByRolePeriod(5, 2, true);
+    Main->References->GetBuyerClients();
+    Main->resize(1280, 800);
+    Main->show();
+    A().GetSaleDemands(true);
+    QApplication::processEvents();
+    ASSERT_FALSE(A().btnClientsList->isHidden());   // a seller's button
+    ASSERT_GT(A().lbClientsList->count(), 0);
+    const QString first = A().lbClientsList->item(0)->text();
+
+    // Opened at 69 % of the navigation bar, the list inside reaching to 20 pixels from its edge.
+    A().btnInfoDemand->SetCaption("О заявке / Скрыть");
+    emit A().btnClientsList->clicked();
+    QApplication::processEvents();
+    ASSERT_TRUE(A().SidePanels.IsOpen(A().sbPanClientsList));
+    EXPECT_EQ(A().SidePanels.Width(A().sbPanClientsList), A().pnDemandNavigation->width() * 69 / 100);
+    EXPECT_EQ(A().btnInfoDemand->Caption(), "О заявке");
+    EXPECT_TRUE(A().lbClientsList->isVisible());
+    EXPECT_EQ(A().lbClientsList->item(0)->text(), first);
+    const QRect list(A().lbClientsList->mapTo(A().sbPanClientsList, QPoint(0, 0)), A().lbClientsList->size());
+    EXPECT_EQ(A().sbPanClientsList->width() - list.right() - 1, 20);
+
+    // Any other panel closes it, and it closes the others.
+    emit A().btnInfoDemand->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanClientsList));
+    emit A().btnClientsList->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanelInfoDemand));
+    EXPECT_TRUE(A().SidePanels.IsOpen(A().sbPanClientsList));
+    // Its own button and its ">" hide it.
+    emit A().btnClientsList->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanClientsList));
+    emit A().btnClientsList->clicked();
+    emit A().RzPanel4->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanClientsList));
+
+    // An empty list (code 6) closes it as it closes the others.
+    emit A().btnClientsList->clicked();
+    A().sgSaleFilter->SetCells(0, "999");
+    emit A().btnSetFilter->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanClientsList));
 }
 
 } // namespace
