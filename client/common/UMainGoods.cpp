@@ -538,7 +538,8 @@ bool ShowGroupFields(const QStringList& cuttingFields, const TRecordFields& resp
         ShiftControlsBelow(detailPanel, valueRef->y(), k * s);
     }
     heightPanel->setFixedHeight(m.BaseHeight + k * s);
-    if (m.Captions)
+    // The compare frame lays its own caption column out.
+    if (m.Captions && !m.HeightOnClient)
         FitCaptionColumn(captionColumn, detailPanel);
     return true;
 }
