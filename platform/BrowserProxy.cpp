@@ -1,13 +1,13 @@
 #include "platform/BrowserProxy.h"
 
 #include "platform/IniFile.h"
+#include "platform/Shell.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SystemProxy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -41,17 +41,7 @@ QString ValueAfter(const QString& text, const QString& key)
 
 QString GetDefaultBrowserPath()
 {
-    QProcess process;
-    process.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                                QStringLiteral("text/html")});
-    if (!process.waitForStarted(2000))
-        return {};
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return XdgMimeDefault(QStringLiteral("text/html"));
 }
 
 TBrowserKind BrowserKindOf(const QString& programPath)

@@ -1,5 +1,8 @@
 #include "platform/SidePanels.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 
 void TSidePanels::Register(QWidget* panel, TCloseAction close)
@@ -63,6 +66,18 @@ void TSidePanels::Open(QWidget* panel, int width)
         }
     }
     SetWidth(panel, width);
+    ScrollToTop(panel);
+}
+
+void TSidePanels::ScrollToTop(QWidget* panel)
+{
+    if (!panel)
+        return;
+    QList<QScrollArea*> areas = panel->findChildren<QScrollArea*>();
+    if (auto* self = qobject_cast<QScrollArea*>(panel))
+        areas.prepend(self);
+    for (QScrollArea* a : areas)
+        a->verticalScrollBar()->setValue(a->verticalScrollBar()->minimum());
 }
 
 void TSidePanels::CloseAll()

@@ -22,8 +22,11 @@ public:
     int Width(const QWidget* panel) const;
     // Sets this panel's width only.
     void SetWidth(QWidget* panel, int width);
-    // Gives the panel its width and every other panel width 0.
+    // Gives the panel its width and every other panel width 0; the panel shows its top (it
+    // may have been left scrolled down for another lot or mode).
     void Open(QWidget* panel, int width);
+    // Scrolls the panel, and every scroll area in it, back to the top.
+    static void ScrollToTop(QWidget* panel);
     void CloseAll();
     // The first registered panel that is open, or null.
     QWidget* OpenPanel() const;

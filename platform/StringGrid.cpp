@@ -335,8 +335,26 @@ void TGridCanvas::TextRect(const QRect& rect, const QString& text, int flags)
         return;
     FPainter.setFont(FFont);
     FPainter.setPen(BGRToColor(FFontColor));
+    // A line wider than its cell stays inside the cell and starts at the cell's left edge,
+    // where centring it cut both ends and it ran into its neighbours; a one-line text ends in
+    // "…", a word of a wrapped text is cut at the cell's right edge.
+    const QFontMetrics fm(FFont);
+    const auto fitted = [&](const QString& line, int lineFlags, QString& shown) {
+        shown = line;
+        if (fm.horizontalAdvance(line) <= rect.width())
+            return lineFlags;
+        if (!(flags & Qt::TextWordWrap))
+            shown = fm.elidedText(line, Qt::ElideRight, rect.width());
+        return (lineFlags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+    };
     if (!(flags & Qt::TextWordWrap) || !FMetrics || FMetrics->Font() != FFont || !TGridTextMetrics::Simple(text)) {
-        FPainter.drawText(rect, flags, text);
+        if (flags & Qt::TextWordWrap) {
+            FPainter.drawText(rect, flags, text);
+            return;
+        }
+        QString shown;
+        const int f = fitted(text, flags, shown);
+        FPainter.drawText(rect, f, shown);
         return;
     }
     std::vector<TGridTextMetrics::TLine> lines;
@@ -351,8 +369,9 @@ void TGridCanvas::TextRect(const QRect& rect, const QString& text, int flags)
     FPainter.save();
     FPainter.setClipRect(rect, Qt::IntersectClip);
     for (const auto& line : lines) {
-        FPainter.drawText(QRect(rect.left(), y, rect.width(), FMetrics->LineHeight()), lineFlags,
-                          text.mid(line.Start, line.Length));
+        QString shown;
+        const int f = fitted(text.mid(line.Start, line.Length), lineFlags, shown);
+        FPainter.drawText(QRect(rect.left(), y, rect.width(), FMetrics->LineHeight()), f, shown);
         y += FMetrics->LineSpacing();
     }
     FPainter.restore();
@@ -615,8 +634,13 @@ bool TStringGrid::MoveCurrent(int ACol, int ARow, TGridSelectOrigin origin, bool
     FCol = FRowSelect ? 0 : ACol;
     InvalidateRow(oldRow);
     InvalidateRow(ARow);
-    if (FModel->rowCount(QModelIndex()) > ViewRow(ARow))
+    if (FModel->rowCount(QModelIndex()) > ViewRow(ARow)) {
+        // Rows just added or grown: the scroll bar takes their heights first, else the
+        // scroll stops at the range the old rows had.
+        executeDelayedItemsLayout();
+        updateGeometries();
         scrollTo(FModel->index(ViewRow(ARow), std::clamp(ACol, 0, FColCount - 1)));
+    }
     if (click && OnClick)
         OnClick();
     return true;

@@ -40,6 +40,20 @@ private:
     TUpdateScope FUpdate;
 };
 
+// Whether a list may ask for only what changed (UPDATE=1): the service answers 101 when
+// nothing changed since the rows it last sent, and 101 keeps the list as it stands. That is
+// right only while those rows are on the screen: a list the client emptied itself asks for
+// the whole list at its next load.
+class TUpdateAsk {
+public:
+    void Emptied() { FEmptied = true; }
+    void Loaded() { FEmptied = false; }
+    bool Ask(bool update) const { return update && !FEmptied; }
+
+private:
+    bool FEmptied = true;   // nothing shown yet
+};
+
 namespace ListLoad {
 
 // A page as the service returned it.

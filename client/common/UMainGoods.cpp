@@ -336,7 +336,8 @@ QLabel* CreateFieldLabel(QWidget* parent, const QString& name, int width, int to
     const int height = label->sizeHint().height();
     QPalette pal = label->palette();
     if (width < 1) {
-        const int w = std::max(0, parent->width() - 160);
+        // Right of a widened caption column the label keeps the same right margin.
+        const int w = std::max(0, parent->width() - 160 - std::max(0, left - 155));
         label->setGeometry(left, top, w, height);
         pal.setColor(QPalette::WindowText, QColor(0x36, 0x36, 0x36));
         new TRightAnchor(label, parent->width() - (left + w));
@@ -384,6 +385,56 @@ void FillCuttingDetailLabels(QWidget* panel, const QStringList& cuttingFields, c
             continue;
         const QString field = FindCuttingField(cuttingFields, group, child->objectName());
         label->setText(field.isEmpty() ? QString() : record.Field(field));
+    }
+}
+
+namespace {
+constexpr int KCaptionWidth = 145;
+const char* const KCaptionExtra = "vgCaptionExtra";
+} // namespace
+
+int CaptionColumnExtra(const QWidget* captionColumn)
+{
+    return captionColumn ? captionColumn->property(KCaptionExtra).toInt() : 0;
+}
+
+void FitCaptionColumn(QWidget* captionColumn, QWidget* panel)
+{
+    if (!captionColumn || !panel)
+        return;
+    const QList<QLabel*> captions = captionColumn->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    int longest = KCaptionWidth;
+    for (QLabel* c : captions) {
+        c->ensurePolished();
+        if (c->text().isEmpty())
+            continue;
+        if (c->wordWrap()) {
+            // A caption on two lines needs its longest word.
+            for (const QString& word : c->text().split(u' '))
+                longest = std::max(longest, c->fontMetrics().horizontalAdvance(word) + 2 * c->margin() + 4);
+        } else {
+            longest = std::max(longest, c->sizeHint().width());
+        }
+    }
+    const int extra = longest - KCaptionWidth;
+    const int delta = extra - CaptionColumnExtra(captionColumn);
+    if (delta == 0)
+        return;
+    const int columnRight = captionColumn->x() + captionColumn->width();
+    captionColumn->setProperty(KCaptionExtra, extra);
+    for (QLabel* c : captions)
+        c->setGeometry(c->x(), c->y(), longest, c->height());
+    captionColumn->resize(captionColumn->width() + delta, captionColumn->height());
+    // The values, boxes and memos right of the column; the title row above it stays.
+    for (QWidget* w : DirectChildren(panel)) {
+        if (w == captionColumn || w->x() < columnRight || w->y() < captionColumn->y())
+            continue;
+        const int right = w->x() + w->width();
+        const int x = w->x() + delta;
+        int width = w->width();
+        if (x + width > panel->width() - 20 && right <= panel->width())
+            width = std::max(40, right - x);   // keeps its right edge
+        w->setGeometry(x, w->y(), width, w->height());
     }
 }
 
@@ -468,9 +519,13 @@ bool ShowGroupFields(const QStringList& cuttingFields, const TRecordFields& resp
                 continue;
             const QString& name = cuttingFields.at(i + 1);
             y += s;
+            // Beside the column as wide as it is now; FitCaptionColumn widens it below if a
+            // new caption is longer still.
+            const int extra = m.Captions ? CaptionColumnExtra(captionColumn) : 0;
             if (m.Captions)
-                CreateFieldLabel(captionColumn, m.CaptionPrefix + name, 145, y, 0, cuttingFields.at(i + 2));
-            CreateFieldLabel(detailPanel, m.ValuePrefix + name, 0, y + m.ValueOffset, m.ValueLeft,
+                CreateFieldLabel(captionColumn, m.CaptionPrefix + name, KCaptionWidth + extra, y, 0,
+                                 cuttingFields.at(i + 2));
+            CreateFieldLabel(detailPanel, m.ValuePrefix + name, 0, y + m.ValueOffset, m.ValueLeft + extra,
                              response.Field(cuttingFields.at(i + 3)));
         }
         if (m.Captions)
@@ -478,5 +533,8 @@ bool ShowGroupFields(const QStringList& cuttingFields, const TRecordFields& resp
         ShiftControlsBelow(detailPanel, valueRef->y(), k * s);
     }
     heightPanel->setFixedHeight(m.BaseHeight + k * s);
+    // The compare frame lays its own caption column out.
+    if (m.Captions && !m.HeightOnClient)
+        FitCaptionColumn(captionColumn, detailPanel);
     return true;
 }

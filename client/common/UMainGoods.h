@@ -93,6 +93,15 @@ void ShiftControlsBelow(QWidget* parent, int top, int delta);
 // Each run-time label takes the record's value of the field FindCuttingField names for it.
 void FillCuttingDetailLabels(QWidget* panel, const QStringList& cuttingFields, const TRecordFields& record);
 
+// A detail panel's caption column takes the width of its longest caption (145 pixels at
+// least, as the forms have it; the fonts here are wider than the forms' fonts, and a cut
+// caption lost its first letters): the captions widen, and every control of the panel right
+// of the column moves right by as much, keeping its right edge inside the panel. Run again
+// after captions were added; a column that already fits changes nothing.
+void FitCaptionColumn(QWidget* captionColumn, QWidget* panel);
+// How many pixels the column has grown beyond 145 so far.
+int CaptionColumnExtra(const QWidget* captionColumn);
+
 // The run-time group field labels of a panel. Modes 0 to 8: 0 sale-demand information,
 // 1 correction, 2 buy, 3 counter-demand information, 4 deal information, 5 own demand of
 // period 3, 6 period-3 correction, 7 and 8 the old and the new edition of the compare frame.

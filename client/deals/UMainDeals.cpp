@@ -24,6 +24,7 @@
 #include "platform/StringGrid.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,10 +135,15 @@ TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet
     CreateDealPanel();
     body->addWidget(sbPanelInfoDeal);
 
-    // The counters and choices under the grid.
+    // The counters and choices under the grid in two rows, the page and its order above, the
+    // sums by currency and unit below: in one row they were wider than a 1280 screen beside
+    // the staff panel.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
     v->addLayout(bar);
+    auto* sums = new QHBoxLayout;
+    sums->setSpacing(6);
+    v->addLayout(sums);
     rpPanNumDeal = NewCounter(QStringLiteral("rpPanNumDeal"), this);
     bar->addWidget(Captioned(QStringLiteral("Всего сделок"), rpPanNumDeal, this));
     auto* pages = new QWidget(this);
@@ -174,19 +180,20 @@ TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet
     bar->addWidget(Captioned(QStringLiteral("Сортировка по"), cbDealsOrder, this));
     cbDealsCurrency = new QComboBox(this);
     cbDealsCurrency->setObjectName(QStringLiteral("cbDealsCurrency"));
-    bar->addWidget(Captioned(QStringLiteral("Валюта"), cbDealsCurrency, this));
+    sums->addWidget(Captioned(QStringLiteral("Валюта"), cbDealsCurrency, this));
     rpPanSumDeals = NewCounter(QStringLiteral("rpPanSumDeals"), this);
-    bar->addWidget(Captioned(QStringLiteral("Сумма сделок"), rpPanSumDeals, this));
+    sums->addWidget(Captioned(QStringLiteral("Сумма сделок"), rpPanSumDeals, this));
     cbDealsUnit = new QComboBox(this);
     cbDealsUnit->setObjectName(QStringLiteral("cbDealsUnit"));
-    bar->addWidget(Captioned(QStringLiteral("Ед. изм."), cbDealsUnit, this));
+    sums->addWidget(Captioned(QStringLiteral("Ед. изм."), cbDealsUnit, this));
     rpPanVolDeals = NewCounter(QStringLiteral("rpPanVolDeals"), this);
-    bar->addWidget(Captioned(QStringLiteral("Объем услуг"), rpPanVolDeals, this));
+    sums->addWidget(Captioned(QStringLiteral("Объем услуг"), rpPanVolDeals, this));
     // The combos may shrink below their longest item (the list still shows it whole): at their
     // full widths the row alone was wider than most screens and pushed the window off them.
     for (QComboBox* combo : {cbDealFilter, cbDealsOrder})
         combo->setMinimumWidth(90);
     bar->addStretch(1);
+    sums->addStretch(1);
     btnInfoDeal = MainWidgets::NewButton(QStringLiteral("btnInfoDeal"), KInfoDeal, TPanelButton::THighlight::Grey, this,
                                          false, KButtonHeight);
     btnInfoDeal->setMinimumWidth(130);
@@ -204,7 +211,7 @@ TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet
         btnDealAccountList->setFixedHeight(2 * fm.height() + 10);
     }
     btnDealAccountList->hide();
-    bar->addWidget(btnDealAccountList, 0, Qt::AlignBottom);
+    sums->addWidget(btnDealAccountList, 0, Qt::AlignBottom);
 
     DealRows.Set(1, TDealMark{-1, 0});
     ShowPaging();
@@ -340,6 +347,7 @@ void TDealsArea::CreateDealPanel()
         (*m.Memo)->setGeometry(150, y + 22 - 4, 300, 40);
         y += 44;
     }
+    FitCaptionColumn(pnFieldsDeal, panInfoDeal);
     lblFieldDealSaler->hide();
     lblFieldDealBuyer->hide();
     meDealNameSaler->hide();
@@ -782,7 +790,7 @@ void TDealsArea::btnDealAccountListClick()
     if (MessageBox(QStringLiteral("Сформировать информацию по всем совершённым биржевым сделкам?"), KDeals,
                    mtConfirmation, mbYesNo, mbYes, this) == mrYes)
         rows = page;
-    const bool open = MessageBox(QStringLiteral("Загружать Microsoft Excel?"), KDeals, mtConfirmation, mbYesNo, mbYes,
+    bool open = MessageBox(QStringLiteral("Загружать Microsoft Excel?"), KDeals, mtConfirmation, mbYesNo, mbYes,
                                  this) == mrYes;
 
     const TPollHold hold(FSession);
@@ -818,8 +826,14 @@ void TDealsArea::btnDealAccountListClick()
             return;
         }
         ++written;
-        if (open)
-            ShellOpenDocument(path);
+        if (open && !ShellOpenDocument(path)) {
+            // Once is enough: the next files have no program either.
+            open = false;
+            MessageBox(QStringLiteral("Не удалось открыть файл \"") + QDir::toNativeSeparators(path) +
+                           QStringLiteral("\": нет программы для файлов этого типа. Файл сохранён, его можно "
+                                          "открыть вручную."),
+                       KVarnelgrove, mtInformation, mbOK, mbOK, this);
+        }
     }
     if (written == 0) {
         MessageBox(QStringLiteral("Нет сделок, по которым можно сформировать информацию."), KVarnelgrove, mtInformation,

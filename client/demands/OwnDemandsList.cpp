@@ -13,12 +13,13 @@ QString SelfDemandsRequest(int sectionId, int sessionId, bool update, int firstR
     return t.Text();
 }
 
-QString CounterDemandsRequest(int sectionId, int sessionId, int demandId)
+QString CounterDemandsRequest(int sectionId, int sessionId, int demandId, bool update)
 {
     TRequestText t = SaleDemands::DemandRequest(sectionId, sessionId, demandId);
-    t.AddInt(QStringLiteral("CUR_DEMAND"), 1)
-        .AddInt(QStringLiteral("UPDATE"), 1)
-        .AddInt(QStringLiteral("COUNT_DEMANDS"), CrossPageCount);
+    t.AddInt(QStringLiteral("CUR_DEMAND"), 1);
+    if (update)
+        t.AddInt(QStringLiteral("UPDATE"), 1);
+    t.AddInt(QStringLiteral("COUNT_DEMANDS"), CrossPageCount);
     return t.Text();
 }
 

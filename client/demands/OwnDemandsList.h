@@ -32,7 +32,7 @@ inline constexpr int CrossPageCount = 40;
 // GetSaleDemands for the user's own demands.
 QString SelfDemandsRequest(int sectionId, int sessionId, bool update, int firstRow, int pageSize);
 // GetBuyDemands: the counter demands standing against a demand.
-QString CounterDemandsRequest(int sectionId, int sessionId, int demandId);
+QString CounterDemandsRequest(int sectionId, int sessionId, int demandId, bool update = true);
 // GetRootDemandInfo and GetCrossRootDemandInfo.
 QString DetailRequest(int sectionId, int sessionId, int demandId);
 // SetObservedDemand: sign 1 adds, 2 removes.

@@ -291,6 +291,19 @@ TEditorCommit CommitBuyPrice(TGoodsCells& goods, TBuyPrices& p, int row, const Q
     return TEditorCommit::Taken;
 }
 
+// ---------------------------------------------------------------- the correction panels' editor
+
+bool CommitCorrectionPrice(TGoodsCells& goods, TCostField field, int row, int col, const QString& text,
+                           const QString& rate, const QString& currency)
+{
+    if (row < 1 || row >= goods.RowCount() || (col != 7 && col != 8))
+        return false;
+    goods.SetCells(col, row, FormatMoney(currency, ReadTypedNumber(text)));
+    if (col == 7)
+        RecalcGoodsRow(goods, row, RuleOf(field), rate, currency);
+    return true;
+}
+
 // ---------------------------------------------------------------- the editors' keys
 
 bool OpensPriceEditor(int key, Qt::KeyboardModifiers modifiers)

@@ -115,6 +115,16 @@ void LowerToCurrentCost(TGoodsCells& goods, TBuyPrices& prices);
 enum class TEditorCommit { Unchanged, Refused, Taken };
 TEditorCommit CommitBuyPrice(TGoodsCells& goods, TBuyPrices& prices, int row, const QString& text);
 
+// ---------------------------------------------------------------- the correction panels' editor
+
+// The cell of column `col` (7 the current price, 8 the minimum price) in `row` takes the
+// number in the editor's text as money text (0 when there is none); nothing is checked here,
+// the correction's send checks the prices. A new current price recomputes the row's VAT and
+// cost columns with the panel's rate; a minimum price changes only its cell. False for a row
+// or column the editor does not edit.
+bool CommitCorrectionPrice(TGoodsCells& goods, TCostField field, int row, int col, const QString& text,
+                           const QString& rate, const QString& currency);
+
 // ---------------------------------------------------------------- the editors' keys
 
 // Keys that open an editor over a goods grid: Enter or a digit of the main keyboard.

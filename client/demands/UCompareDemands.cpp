@@ -349,11 +349,27 @@ bool TFCompareDemands::eventFilter(QObject* watched, QEvent* event)
 void TFCompareDemands::FrameResize()
 {
     const int h = pnClient->height();
-    const int newWidth = (width() - KFieldsWidth) / 2;
-    const int oldWidth = std::max(0, width() - KFieldsWidth - newWidth);
-    pnFieldsCompare->setGeometry(0, 0, KFieldsWidth, h);
-    pnNewDemand->setGeometry(KFieldsWidth, 0, std::max(0, newWidth), h);
-    pnOldDemand->setGeometry(KFieldsWidth + std::max(0, newWidth), 0, oldWidth, h);
+    // The caption column takes its longest caption (the group fields' too): the fonts here
+    // are wider than the form's 145 pixels.
+    int fieldsWidth = KFieldsWidth;
+    const QList<QLabel*> captions = pnFieldsCompare->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (QLabel* c : captions) {
+        c->ensurePolished();
+        int need = c->sizeHint().width();
+        if (c->wordWrap()) {
+            need = 0;
+            for (const QString& word : c->text().split(u' '))
+                need = std::max(need, c->fontMetrics().horizontalAdvance(word) + 4);
+        }
+        fieldsWidth = std::max(fieldsWidth, need + KFieldsWidth - 145);
+    }
+    for (QLabel* c : captions)
+        c->resize(fieldsWidth - (KFieldsWidth - 145), c->height());
+    const int newWidth = (width() - fieldsWidth) / 2;
+    const int oldWidth = std::max(0, width() - fieldsWidth - newWidth);
+    pnFieldsCompare->setGeometry(0, 0, fieldsWidth, h);
+    pnNewDemand->setGeometry(fieldsWidth, 0, std::max(0, newWidth), h);
+    pnOldDemand->setGeometry(fieldsWidth + std::max(0, newWidth), 0, oldWidth, h);
     for (const TEdition* e : {&FNew, &FOld}) {
         const int w = e == &FNew ? std::max(0, newWidth) : oldWidth;
         for (QLabel* l : {e->NumLot, e->LotValue, e->StartPrice, e->CurPrice, e->Valuta, e->Act, e->SumAct, e->Cost,

@@ -1,6 +1,7 @@
 #include "client/demands/UMainBuy.h"
 
 #include "client/demands/BuyDemand.h"
+#include "client/demands/EntryEditors.h"
 #include "client/demands/DemandData.h"
 #include "client/demands/GoodsGridCells.h"
 #include "client/service/ENGL_SERVIntf.h"
@@ -202,8 +203,7 @@ void TBuyPanel::BuildControls(QWidget* parent)
     dtpBuyDelivPeriodDateTo = NewPicker(QStringLiteral("dtpBuyDelivPeriodDateTo"), panBuyDemand);
     dtpBuyDelivPeriodDateTo->move(KValueLeft + 370, 268 + KTitleHeight);
     for (QDateEdit* d : {dtpBuyDelivPeriodDateFrom, dtpBuyDelivPeriodDateTo}) {
-        // A date is chosen from the calendar only.
-        d->installEventFilter(this);
+        TakeDateFromCalendarOnly(d);
         d->hide();
     }
 
@@ -214,14 +214,14 @@ void TBuyPanel::BuildControls(QWidget* parent)
     Place(beBuyPayCondition, 338, 22, 300);
     meBuyAddInfo = NewMemo(QStringLiteral("meBuyAddInfo"), panBuyDemand);
     Place(meBuyAddInfo, 364, 22, 300);
+    FitCaptionColumn(pnFieldsBuy, panBuyDemand);
 
     sgBuyRootGoods = new TRootGoodsGrid(TGoodsGridKind::BuyRootGoods, content);
     sgBuyRootGoods->setMinimumHeight(120);
     column->addWidget(sgBuyRootGoods, 1);
-    edBuyNewPrice = new QLineEdit(content);
-    edBuyNewPrice->setObjectName(QStringLiteral("edBuyNewPrice"));
-    edBuyNewPrice->hide();
-    edBuyNewPrice->installEventFilter(this);
+    FPriceEditor = new TGridPriceEditor(QStringLiteral("edBuyNewPrice"), sgBuyRootGoods, content);
+    FPriceEditor->OnExit = [this] { edBuyNewPriceExit(); };
+    edBuyNewPrice = FPriceEditor->Edit();
     mBuyGoodCuttingDetail = NewMemo(QStringLiteral("mBuyGoodCuttingDetail"), content);
     mBuyGoodCuttingDetail->setFixedHeight(50);
     column->addWidget(mBuyGoodCuttingDetail);
@@ -244,7 +244,7 @@ void TBuyPanel::BuildControls(QWidget* parent)
     sgBuyRootGoods->CounterDemandEntry = [this] { return CounterDemand(); };
     sgBuyRootGoods->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgBuyRootGoodsKeyDown(Key, Shift); };
     sgBuyRootGoods->OnDblClick = [this] { sgBuyRootGoodsDblClick(); };
-    sgBuyRootGoods->OnGoodsSelect = [this](int ARow) { ShowGoodsDetail(ARow); };
+    sgBuyRootGoods->OnGoodsSelect = [this](int ARow) { sgBuyRootGoodsSelectCell(ARow); };
     seBuyCost->OnChanging = [this](double proposed) { return seBuyCostChanging(proposed); };
     seBuyCost->OnButtonClick = [this](bool down) { seBuyCostButtonClick(down); };
     connect(RzPanel21, &TPanelButton::clicked, this, &TBuyPanel::RzPanel21Click);
@@ -467,52 +467,22 @@ void TBuyPanel::sgBuyRootGoodsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 {
     if (!CounterDemand() || !OpensPriceEditor(Key, Shift))
         return;
-    OpenPriceEditor(Key);
-    Key = 0;
+    // Column 7, the current price, of the current row.
+    if (FPriceEditor->Open(sgBuyRootGoods->ColCount() - 3, sgBuyRootGoods->Row(), Key))
+        Key = 0;
 }
 
 void TBuyPanel::sgBuyRootGoodsDblClick()
 {
     if (CounterDemand())
-        OpenPriceEditor(Qt::Key_Return);
-}
-
-void TBuyPanel::OpenPriceEditor(int key)
-{
-    const int row = sgBuyRootGoods->Row();
-    const int col = sgBuyRootGoods->ColCount() - 3;
-    if (row < 1 || row >= sgBuyRootGoods->RowCount())
-        return;
-    FEditorRow = row;
-    const QRect cell = sgBuyRootGoods->CellRect(col, row);
-    edBuyNewPrice->setGeometry(sgBuyRootGoods->x() + cell.x(), sgBuyRootGoods->y() + cell.y(),
-                               sgBuyRootGoods->ColWidths(col), sgBuyRootGoods->RowHeights(row));
-    QString text;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        text = sgBuyRootGoods->Cells(col, row).remove(u' ');
-    else
-        text = QString(QChar(u'0' + (key - Qt::Key_0)));
-    edBuyNewPrice->setText(text);
-    edBuyNewPrice->setCursorPosition(int(text.size()));
-    edBuyNewPrice->show();
-    edBuyNewPrice->raise();
-    edBuyNewPrice->setFocus(Qt::OtherFocusReason);
-}
-
-void TBuyPanel::HidePriceEditor()
-{
-    edBuyNewPrice->hide();
+        FPriceEditor->Open(sgBuyRootGoods->ColCount() - 3, sgBuyRootGoods->Row(), Qt::Key_Return);
 }
 
 void TBuyPanel::edBuyNewPriceExit()
 {
-    if (edBuyNewPrice->isHidden())
-        return;
-    // Hidden first: a box shown below takes the focus once more.
-    HidePriceEditor();
     TGridGoodsCells goods(*sgBuyRootGoods);
     TBuyPrices p = ReadPrices();
-    switch (CommitBuyPrice(goods, p, FEditorRow, edBuyNewPrice->text())) {
+    switch (CommitBuyPrice(goods, p, FPriceEditor->Row(), FPriceEditor->Text())) {
     case TEditorCommit::Unchanged:
         break;
     case TEditorCommit::Refused:
@@ -525,7 +495,7 @@ void TBuyPanel::edBuyNewPriceExit()
     }
 }
 
-void TBuyPanel::ShowGoodsDetail(int row)
+void TBuyPanel::sgBuyRootGoodsSelectCell(int row)
 {
     const QStringList& detail = FHost.ReferenceLists().FGoodCuttingDetail;
     if (!detail.isEmpty() && row >= 1 && row - 1 < detail.size())
@@ -534,37 +504,6 @@ void TBuyPanel::ShowGoodsDetail(int row)
 
 bool TBuyPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edBuyNewPrice) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                sgBuyRootGoods->setFocus();   // commits
-                HidePriceEditor();
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                // Hidden before the focus moves, so nothing is committed.
-                HidePriceEditor();
-                sgBuyRootGoods->setFocus();
-                return true;
-            }
-            const QString text = key->text();
-            if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !text.isEmpty() &&
-                !PriceEditorAccepts(text.at(0)))
-                return true;
-        } else if (event->type() == QEvent::FocusOut) {
-            edBuyNewPriceExit();
-        }
-        return false;
-    }
-    if (watched == dtpBuyDelivPeriodDateFrom || watched == dtpBuyDelivPeriodDateTo) {
-        // The pickers take no keys: a date comes from the calendar.
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            const int k = static_cast<QKeyEvent*>(event)->key();
-            return k != Qt::Key_Tab && k != Qt::Key_Backtab;
-        }
-        return false;
-    }
     if (watched == panBuyDemand && event->type() == QEvent::Resize)
         RzPanel21->move(panBuyDemand->width() - RzPanel21->width() - 2, 2);
     return false;
@@ -611,7 +550,7 @@ bool TBuyPanel::FillDue(const TRecordFields& record) const
 void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemandRow& mark)
 {
     FFilling = true;
-    HidePriceEditor();
+    FPriceEditor->Hide();
     bZeroPrice = false;
     SetControlTag(btnOKBuyDemand, 0);
     SetControlTag(btnCancelBuyDemand, 0);

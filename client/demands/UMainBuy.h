@@ -22,6 +22,7 @@ class QTimer;
 class QWidget;
 class TButtonEdit;
 class TAreaHost;
+class TGridPriceEditor;
 class TPanelButton;
 class TRecordFields;
 class TRootGoodsGrid;
@@ -144,6 +145,8 @@ public:
     void sgBuyRootGoodsKeyDown(int& Key, Qt::KeyboardModifiers Shift);
     void sgBuyRootGoodsDblClick();
     void edBuyNewPriceExit();
+    // A goods row selected: its goods detail.
+    void sgBuyRootGoodsSelectCell(int row);
 
     // The payment-conditions dialog on `data`: true when it closed with OK. Tests replace
     // how the dialog is run.
@@ -157,16 +160,13 @@ private:
     void BuildControls(QWidget* parent);
     void OpenInMode(const QString& caption, bool counter);
     void ShowMode(const QString& caption, bool counter);
-    void OpenPriceEditor(int key);
-    void HidePriceEditor();
     PriceStep::TBuyPrices ReadPrices() const;
     void WritePrices(const PriceStep::TBuyPrices& prices, bool trackChange);
     void LayoutDelivery();
     void WidenControls(int width);
-    void ShowGoodsDetail(int row);
 
     TAreaHost& FHost;
     TSessionContext& FSession;
-    int FEditorRow = -1;
+    TGridPriceEditor* FPriceEditor = nullptr;
     bool FFilling = false;
 };

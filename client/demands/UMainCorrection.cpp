@@ -4,6 +4,7 @@
 #include "client/demands/DemandCorrection.h"
 #include "client/demands/GoodsGridCells.h"
 #include "client/demands/DemandData.h"
+#include "client/demands/EntryEditors.h"
 #include "client/demands/DetailPanels.h"
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/demands/PriceStep.h"
@@ -23,6 +24,9 @@
 #include "platform/SpinEdit.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,6 +120,7 @@ void BuildEntryRows(const QString& panel, QWidget* fields, QWidget* values, int 
     for (QDateEdit* d : {c.DateFrom, c.DateTo}) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setCalendarPopup(true);
+        TakeDateFromCalendarOnly(d);
         d->setGeometry(FieldLeft, y + ValueOffset, 100, 22);
         d->hide();
     }
@@ -211,6 +216,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
                    {cbPer3ClientCode, cbPer3Branch, nullptr, cbPer3Finance, cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
                     dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo, bePer3PayCondition, mePer3AddInfo});
     panPer3Demand->setFixedHeight(360);
+    FitCaptionColumn(pnFieldsPer3, panPer3Demand);
     col->addWidget(panPer3Demand);
 
     sgPer3RootGoods = new TRootGoodsGrid(TGoodsGridKind::Per3RootGoods, pnPer3Correction);
@@ -227,6 +233,14 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
         if (ControlTag(btnEditDemand3) == 1)
             FSession.Demand3Changed = true;
     };
+    FPer3PriceEditor = new TGridPriceEditor(QStringLiteral("edPer3NewPrice"), sgPer3RootGoods, pnPer3Correction);
+    edPer3NewPrice = FPer3PriceEditor->Edit();
+    FPer3PriceEditor->OnExit = [this] { edPer3NewPriceExit(); };
+    sgPer3RootGoods->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgPer3RootGoodsKeyDown(Key, Shift); };
+    sgPer3RootGoods->OnDblClick = [this] { sgPer3RootGoodsDblClick(); };
+    sgPer3RootGoods->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int ACol, int ARow) {
+        FPer3Pressed = QPoint(ACol, ARow);
+    };
 
     QGridLayout* totals = BuildTotals(QStringLiteral("Per3"), pnPer3Correction, 100000000000.0,
                                       {lblPer3StartPrice, lblPer3CurPrice, lblPer3SumAct, sePer3Cost});
@@ -234,12 +248,14 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     col->addLayout(totals);
 
     auto* buttons = new QHBoxLayout;
-    btnEditDemand3 = new TPanelButton(QStringLiteral("Скорректировать"), TPanelButton::THighlight::Amber, pnPer3Correction);
+    btnEditDemand3 = new TPanelButton(QStringLiteral("Скорректировать"), TPanelButton::THighlight::AmberDarkText,
+                                      pnPer3Correction);
     btnEditDemand3->setObjectName(QStringLiteral("btnEditDemand3"));
-    btnDelDemand3 = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Amber, pnPer3Correction);
+    btnDelDemand3 = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, pnPer3Correction);
     btnDelDemand3->setObjectName(QStringLiteral("btnDelDemand3"));
+    // Hovering the send button commits an open price editor before the click.
+    btnEditDemand3->SetFocusFirst(true);
     for (TPanelButton* b : {btnEditDemand3, btnDelDemand3}) {
-        b->SetFocusStyles(true);
         b->setMinimumHeight(28);
         buttons->addWidget(b);
     }
@@ -255,6 +271,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     connect(dtpPer3DelivPeriodDateTo, &QDateEdit::dateChanged, this, &TCorrectionPanel::dtpPer3DelivPeriodDateCloseUp);
     sePer3Cost->OnChanging = [](double) { return true; };
     sePer3Cost->OnButtonClick = [this](bool down) { sePer3CostButtonClick(down); };
+    panPer3Demand->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------- change tracking and delivery
@@ -271,7 +288,7 @@ void TCorrectionPanel::LayoutDelivery()
 {
     const QSignalBlocker from(dtpPer3DelivPeriodDateFrom);
     const QSignalBlocker to(dtpPer3DelivPeriodDateTo);
-    LayoutDeliveryPeriodControls(std::max(panPer3Demand->width(), 560), cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
+    LayoutDeliveryPeriodControls(panPer3Demand->width(), cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
                                  dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo);
 }
 
@@ -701,6 +718,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
                     cbEditDelivPeriodMethod, dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo, beEditPayCondition,
                     meEditAddInfo});
     panEditDemand->setFixedHeight(425);
+    FitCaptionColumn(pnFieldsEdit, panEditDemand);
     v->addWidget(panEditDemand);
 
     sgRootEdit = new TRootGoodsGrid(TGoodsGridKind::RootEdit, content);
@@ -711,10 +729,14 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     mEditGoodCuttingDetail->setReadOnly(true);
     mEditGoodCuttingDetail->setFixedHeight(44);
     v->addWidget(mEditGoodCuttingDetail);
-    sgRootEdit->SetDetailMemo(mEditGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
-    sgRootEdit->OnGoodsSelect = [this](int) {
-        if (ControlTag(btnOKEditDemand) == 1)
-            FSession.EditDemandChanged = true;
+    sgRootEdit->OnGoodsSelect = [this](int ARow) { sgRootEditSelectCell(ARow); };
+    FEditPriceEditor = new TGridPriceEditor(QStringLiteral("edEditNewPrice"), sgRootEdit, content);
+    edEditNewPrice = FEditPriceEditor->Edit();
+    FEditPriceEditor->OnExit = [this] { edEditNewPriceExit(); };
+    sgRootEdit->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgRootEditKeyDown(Key, Shift); };
+    sgRootEdit->OnDblClick = [this] { sgRootEditDblClick(); };
+    sgRootEdit->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int ACol, int ARow) {
+        FEditPressed = QPoint(ACol, ARow);
     };
     QGridLayout* totals = BuildTotals(QStringLiteral("Edit"), content, 1000000000000.0,
                                       {lblEditStartPrice, lblEditCurPrice, lblEditSumAct, seEditCost});
@@ -722,10 +744,11 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     btnOKEditDemand = new TPanelButton(QStringLiteral("Применить"), TPanelButton::THighlight::Amber, content);
     btnOKEditDemand->setObjectName(QStringLiteral("btnOKEditDemand"));
-    btnCancelEditDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Amber, content);
+    btnCancelEditDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, content);
     btnCancelEditDemand->setObjectName(QStringLiteral("btnCancelEditDemand"));
+    // Hovering the send button commits an open price editor before the click.
+    btnOKEditDemand->SetFocusFirst(true);
     for (TPanelButton* b : {btnOKEditDemand, btnCancelEditDemand}) {
-        b->SetFocusStyles(true);
         b->setMinimumHeight(28);
         buttons->addWidget(b);
     }
@@ -742,8 +765,118 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     connect(cbEditDelivPeriodMethod, &QComboBox::currentIndexChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
     connect(dtpEditDelivPeriodDateFrom, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
     connect(dtpEditDelivPeriodDateTo, &QDateEdit::dateChanged, this, &TCorrectionPanel::cbEditDelivPeriodMethodChange);
-    seEditCost->OnChanging = [](double) { return true; };
+    seEditCost->OnChanging = [](double proposed) { return OnPriceChanging(proposed); };
+    panEditDemand->installEventFilter(this);
     seEditCost->OnButtonClick = [this](bool down) { seEditCostButtonClick(down); };
+}
+
+// ---------------------------------------------------------------- the in-grid price editors
+
+bool TCorrectionPanel::OpenCorrectionEditor(TGridPriceEditor& editor, TRootGoodsGrid& grid, int key,
+                                            const QPoint* pressed)
+{
+    const auto priceColumn = [&grid](int col) { return (col == 7 || col == 8) && grid.ColWidths(col) > 0; };
+    if (pressed) {
+        // The double click's first press made its row current.
+        if (!priceColumn(pressed->x()) || pressed->y() < 1 || pressed->y() != grid.Row())
+            return false;
+        return editor.Open(pressed->x(), pressed->y(), key);
+    }
+    int col = -1, row = -1;
+    grid.MouseToCell(grid.mapFromGlobal(QCursor::pos()), col, row);
+    return editor.Open(priceColumn(col) ? col : 7, grid.Row(), key);
+}
+
+void TCorrectionPanel::sgRootEditKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    if (!PriceStep::OpensPriceEditor(Key, Shift))
+        return;
+    if (OpenCorrectionEditor(*FEditPriceEditor, *sgRootEdit, Key, nullptr))
+        Key = 0;
+}
+
+void TCorrectionPanel::sgRootEditDblClick()
+{
+    OpenCorrectionEditor(*FEditPriceEditor, *sgRootEdit, Qt::Key_Return, &FEditPressed);
+}
+
+void TCorrectionPanel::edEditNewPriceExit()
+{
+    TGridGoodsCells goods(*sgRootEdit);
+    const QString currency = lblEditValuta->text();
+    if (!PriceStep::CommitCorrectionPrice(goods, PriceStep::TCostField::seEditCost, FEditPriceEditor->Row(),
+                                          FEditPriceEditor->Col(), FEditPriceEditor->Text(), lblEditAct->text(),
+                                          currency))
+        return;
+    double rate = 0;
+    ShowEditTotals(currency, TryStrToFloat(lblEditAct->text().trimmed(), rate));
+    // An edited price is the trader's: the poll's detail load must not overwrite it.
+    onEditDemandChange();
+}
+
+void TCorrectionPanel::sgPer3RootGoodsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    // Only the owner's demand is corrected.
+    if (!sePer3Cost->isEnabled() || !PriceStep::OpensPriceEditor(Key, Shift))
+        return;
+    if (OpenCorrectionEditor(*FPer3PriceEditor, *sgPer3RootGoods, Key, nullptr))
+        Key = 0;
+}
+
+void TCorrectionPanel::sgPer3RootGoodsDblClick()
+{
+    if (sePer3Cost->isEnabled())
+        OpenCorrectionEditor(*FPer3PriceEditor, *sgPer3RootGoods, Qt::Key_Return, &FPer3Pressed);
+}
+
+void TCorrectionPanel::edPer3NewPriceExit()
+{
+    TGridGoodsCells goods(*sgPer3RootGoods);
+    const QString currency = lblPer3Valuta->text();
+    if (!PriceStep::CommitCorrectionPrice(goods, PriceStep::TCostField::sePer3Cost, FPer3PriceEditor->Row(),
+                                          FPer3PriceEditor->Col(), FPer3PriceEditor->Text(), lblPer3Act->text(),
+                                          currency))
+        return;
+    double rate = 0;
+    ShowTotals(currency, TryStrToFloat(lblPer3Act->text().trimmed(), rate));
+    onEditDemand3Change();
+}
+
+void TCorrectionPanel::sgRootEditSelectCell(int ARow)
+{
+    const QStringList& detail = FHost.ReferenceLists().FGoodCuttingDetail;
+    if (!detail.isEmpty() && ARow >= 1 && ARow - 1 < detail.size())
+        mEditGoodCuttingDetail->setPlainText(detail.at(ARow - 1));
+    if (ControlTag(btnOKEditDemand) == 1)
+        FSession.EditDemandChanged = true;
+}
+
+void TCorrectionPanel::splDemandPer3Change()
+{
+    WidenFields(panPer3Demand, {cbPer3ClientCode, cbPer3Branch, cbPer3DelivPeriodMethod, bePer3PayCondition,
+                                cbPer3Finance, mePer3AddInfo});
+    LayoutDelivery();
+}
+
+void TCorrectionPanel::WidenFields(QWidget* panel, std::initializer_list<QWidget*> fields)
+{
+    for (QWidget* w : fields)
+        w->resize(std::max(40, panel->width() - w->x() - 20), w->height());
+}
+
+bool TCorrectionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Resize)
+        return false;
+    if (watched == panPer3Demand) {
+        splDemandPer3Change();
+    } else if (watched == panEditDemand) {
+        // The fields reach to 20 pixels from the panel's edge, the delivery term's boxes too.
+        WidenFields(panEditDemand, {cbEditClientCode, cbEditBranch, meEditLocation, cbEditFinance,
+                                    cbEditDelivPeriodMethod, beEditPayCondition, meEditAddInfo});
+        LayoutEditDelivery();
+    }
+    return false;
 }
 
 void TCorrectionPanel::onEditDemandChange()
@@ -756,7 +889,7 @@ void TCorrectionPanel::LayoutEditDelivery()
 {
     const QSignalBlocker from(dtpEditDelivPeriodDateFrom);
     const QSignalBlocker to(dtpEditDelivPeriodDateTo);
-    LayoutDeliveryPeriodControls(std::max(panEditDemand->width(), 560), cbEditDelivPeriod, cbEditDelivPeriodMethod,
+    LayoutDeliveryPeriodControls(panEditDemand->width(), cbEditDelivPeriod, cbEditDelivPeriodMethod,
                                  dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo);
 }
 

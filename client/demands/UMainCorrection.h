@@ -7,6 +7,7 @@
 #include "client/common/UMisc.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -15,10 +16,12 @@ class QComboBox;
 class QDateEdit;
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 class TButtonEdit;
 class TAreaHost;
+class TGridPriceEditor;
 class TGoodsCells;
 class TPanelButton;
 class TRecordFields;
@@ -93,6 +96,7 @@ public:
     TButtonEdit* bePer3PayCondition;
     QPlainTextEdit* mePer3AddInfo;
     TRootGoodsGrid* sgPer3RootGoods;
+    QLineEdit* edPer3NewPrice;     // the in-grid editor of columns 7 and 8
     QPlainTextEdit* mPer3GoodCuttingDetail;
     QLabel* lblPer3StartPrice;
     QLabel* lblPer3CurPrice;
@@ -124,6 +128,7 @@ public:
     QPlainTextEdit* meEditLocation;
     QPlainTextEdit* meEditAddInfo;
     TRootGoodsGrid* sgRootEdit;
+    QLineEdit* edEditNewPrice;     // the in-grid editor of columns 7 and 8
     QPlainTextEdit* mEditGoodCuttingDetail;
     QLabel* lblEditStartPrice;
     QLabel* lblEditCurPrice;
@@ -142,8 +147,24 @@ public:
     void onEditDemandChange();
     void beEditPayConditionButtonClick();
     void seEditCostButtonClick(bool down);
+    // seEditCost's change check: a proposed total of 0 or less is refused.
+    static bool OnPriceChanging(double proposed) { return proposed > 0; }
     void cbEditDelivPeriodChange();
     void cbEditDelivPeriodMethodChange();
+    // The in-grid editors: Enter or a digit opens one on the current row, in the column under
+    // the mouse pointer when that is 7 or 8 (else 7); a double click on the cell under the
+    // pointer, columns 7 and 8 only. The commit writes the row the editor was opened over.
+    void sgRootEditKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void sgRootEditDblClick();
+    void edEditNewPriceExit();
+    void sgPer3RootGoodsKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void sgPer3RootGoodsDblClick();
+    void edPer3NewPriceExit();
+    // A row of the correction goods: its goods detail, and the panel counts as changed.
+    void sgRootEditSelectCell(int ARow);
+    // The period-3 panel took a new width (the tab's splitter moved, the window resized):
+    // the delivery pickers are placed again.
+    void splDemandPer3Change();
 
     // ---- fills
     TPer3Totals FillPer3FromOwn(const TRecordFields& record, bool editable, int demandId);
@@ -173,8 +194,15 @@ public:
     bool OpenPaymentConditions(TPayConditionData& data);
     static std::function<int(QDialog& dialog)> RunDialog;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildPer3Panel(QWidget* parent);
+    // Opens `editor` over `grid`: for a key on the current row, in the column under the pointer
+    // when that is 7 or 8, else 7; for a double click on `pressed` (column, row), the cell its
+    // first press hit, when that is a price cell.
+    static bool OpenCorrectionEditor(TGridPriceEditor& editor, TRootGoodsGrid& grid, int key, const QPoint* pressed);
     void BuildEditPanel(QWidget* parent);
     void LayoutEditDelivery();
     void ShowEditTotals(const QString& currency, bool hasRate);
@@ -182,9 +210,15 @@ private:
     // The demand sent after its checks; false when a check stopped it or the call raised.
     bool SendCorrection(bool correctionPanel);
     void LayoutDelivery();
+    // Each field reaches to 20 pixels from the panel's right edge.
+    static void WidenFields(QWidget* panel, std::initializer_list<QWidget*> fields);
     void FillDelivery(const TRecordFields& record);
     void ShowTotals(const QString& currency, bool hasRate);
 
     TAreaHost& FHost;
     TSessionContext& FSession;
+    TGridPriceEditor* FEditPriceEditor = nullptr;
+    TGridPriceEditor* FPer3PriceEditor = nullptr;
+    // The cell (column, row) of the last press on each goods grid.
+    QPoint FEditPressed{-1, -1}, FPer3Pressed{-1, -1};
 };

@@ -248,6 +248,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
                         {&meSelf3AddInfo, "meSelf3AddInfo"}});
     }
     panSelf3Demand->setFixedHeight(340);
+    FitCaptionColumn(pnFieldsSelf3, panSelf3Demand);
     infoLayout->addWidget(panSelf3Demand, 2);
 
     auto* goods = new QWidget(info);
@@ -268,7 +269,8 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     // The information scrolls when the pane is short: the group fields make it taller.
     QScrollArea* infoScroll = MainWidgets::NewScrollArea(QStringLiteral("sbSelf3Info"), left, Qt::ScrollBarAsNeeded);
     infoScroll->setWidget(info);
-    info->setMinimumHeight(360);
+    // No fixed minimum on the content: the panel's own height (the group fields grow it) is
+    // what the scroll bar measures.
     leftLayout->addWidget(infoScroll, 2);
 
     // The second pane: the counter demands of the own demand and the period-3 correction.
@@ -349,6 +351,7 @@ void TOwnDemandsArea::BuildQueuePanel()
                         {&meCrossAddInfo, "meCrossAddInfo"}});
     }
     panCrossDemand->setFixedHeight(330);
+    FitCaptionColumn(pnFieldsCross, panCrossDemand);
     col->addWidget(panCrossDemand);
     sgCrossRootGoods = new TRootGoodsGrid(TGoodsGridKind::CrossRootGoods, pnCrossDemandQueue);
     col->addWidget(sgCrossRootGoods, 1);
@@ -400,6 +403,7 @@ void TOwnDemandsArea::WriteBlankRow(TStringGrid& grid, int row)
 void TOwnDemandsArea::ClearSelfDemandsGrid()
 {
     const TFillScope filling(SelfDemandsFilling, *sgSelfDemands);
+    FSelfUpdate.Emptied();
     SelfDemandRows.Resize(0);
     SelfDemandRows.Reset(1);
     sgSelfDemands->SetRowCount(2);
@@ -408,9 +412,9 @@ void TOwnDemandsArea::ClearSelfDemandsGrid()
 
 void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
 {
-    const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, bUpdate, FPaging.RequestFirst(),
-                                               FPaging.RequestCount());
-    ListLoad::LoadPage(
+    const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, FSelfUpdate.Ask(bUpdate),
+                                               FPaging.RequestFirst(), FPaging.RequestCount());
+    const bool loaded = ListLoad::LoadPage(
         FHost, &IENGL_SERV::GetSaleDemands, request,
         [this](const ListLoad::TListPage&) {
             FPaging.Empty();
@@ -418,6 +422,8 @@ void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
             ClearSelfDemandsGrid();
         },
         [this](const ListLoad::TListPage& page) { ApplySelfPage(page.Response, page.AllCount, page.FindCount); });
+    if (loaded)
+        FSelfUpdate.Loaded();
 }
 
 void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int findCount)
@@ -481,6 +487,7 @@ void TOwnDemandsArea::sgSelfDemandsKeyDown(int& Key, Qt::KeyboardModifiers)
 void TOwnDemandsArea::ClearPer3CrossDemandsGrid()
 {
     const TFillScope filling(Per3CrossDemandsFilling, *sgPer3CrossDemands);
+    FPer3CrossUpdate.Emptied();
     sgPer3CrossDemands->SetRowCount(2);
     WriteBlankRow(*sgPer3CrossDemands, 1);
 }
@@ -489,6 +496,7 @@ void TOwnDemandsArea::ClearCrossDemandsGrid()
 {
     {
         const TFillScope filling(CrossDemandsFilling, *sgCrossDemands);
+        FCrossUpdate.Emptied();
         CrossDemandRows.Resize(0);
         CrossDemandRows.Reset(1);
         sgCrossDemands->SetRowCount(2);
@@ -530,11 +538,15 @@ bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
         ApplyCounterPage(queue, page.Response, page.FindCount);
         found = page.FindCount > 0 && TResponseText(page.Response).Count() > 0;
     };
+    TUpdateAsk& update = queue ? FCrossUpdate : FPer3CrossUpdate;
     // The period-3 list leaves a page it cannot read to its caller.
-    return ListLoad::LoadPage(FHost, &IENGL_SERV::GetBuyDemands,
-                              CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId), empty, apply,
-                              queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise) &&
-           found;
+    const bool loaded = ListLoad::LoadPage(
+        FHost, &IENGL_SERV::GetBuyDemands,
+        CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId, update.Ask(true)), empty, apply,
+        queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise);
+    if (loaded)
+        update.Loaded();
+    return loaded && found;
 }
 
 void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int findCount)
@@ -613,7 +625,11 @@ void TOwnDemandsArea::DrawCrossCell(TStringGrid& grid, bool marks, TGridCanvas& 
     }
     Canvas.FillRect(Rect.adjusted(-1, -1, 1, 1));
     const QString text = grid.Cells(ACol, ARow).trimmed();
-    const int top = Rect.top() + RoundEven((Rect.height() - Canvas.Font().pointSizeF()) / 2.0) - 1;
+    // The grids' font is set in pixels (its point size reads -1, which put the text's top in
+    // the middle of the row and cut the line in half).
+    const QFont& font = Canvas.Font();
+    const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    const int top = Rect.top() + std::max(0, RoundEven((Rect.height() - size) / 2.0) - 1);
     const QRect area(Rect.left(), top, Rect.width(), Rect.bottom() - top + 1);
     if (State.Fixed || ACol == 3)
         Canvas.TextRect(area, text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine);

@@ -4,6 +4,7 @@
 // demands; and the counter-demand queue of the selected sale demand with its detail panel,
 // which the sale-demand tab shows as one of its side panels.
 #include "client/service/ENGL_SERVRecords.h"
+#include "client/demands/ListLoad.h"
 #include "client/demands/OwnDemandsList.h"
 #include "client/common/Paging.h"
 #include "platform/StringGrid.h"
@@ -191,4 +192,6 @@ private:
     TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
+    // Whether each list may ask for what changed only (UPDATE=1).
+    TUpdateAsk FSelfUpdate, FCrossUpdate, FPer3CrossUpdate;
 };

@@ -164,9 +164,7 @@ TSaleDemandsArea::TSaleDemandsArea(TAreaHost& host, TSessionContext& session, QW
     for (int i = 0; i < 6; ++i)
         ImgLstInfo[i] = QPixmap(QStringLiteral(":/marks/%1.png").arg(i));
     BuildControls(sheet);
-    lbClientsList = new QListWidget(sheet);
-    lbClientsList->setObjectName(QStringLiteral("lbClientsList"));
-    lbClientsList->hide();
+    BuildClientsPanel();
     BuildComparePanel();
     ClearDemandsGrid();
     ShowPaging();
@@ -195,8 +193,16 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     auto caption = [&](const QString& name, const QString& text) {
         QLabel* l = NewLabel(name, text, pnDemandNavigation);
         l->setStyleSheet(dark);
-        // On a narrow tab the combos give way, not the captions.
-        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // On a narrow tab (a 1280 screen beside the staff panel) a caption of two words takes
+        // two lines; it never gets narrower than its longest word.
+        l->setWordWrap(true);
+        l->ensurePolished();   // measured in the bold font of its style
+        int longest = 0;
+        for (const QString& word : text.split(u' '))
+            longest = std::max(longest, l->fontMetrics().horizontalAdvance(word));
+        l->setMinimumWidth(longest + 2);
+        l->setMaximumWidth(l->fontMetrics().horizontalAdvance(text) + 4);
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         nav->addWidget(l);
         return l;
     };
@@ -526,13 +532,14 @@ void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
     rq.FilterValues = SaleFilterValues;
     rq.FilterKind = FilterKindId();
     rq.Certificate = std::max(0, cbCertificateFilter->currentIndex());
-    rq.Update = bUpdate;
+    rq.Update = FUpdate.Ask(bUpdate);
     rq.FirstRow = FPaging.RequestFirst();
     rq.PageSize = FPaging.RequestCount();
-    ListLoad::LoadPage(
-        FHost, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
-        BuildRequest(rq), [this](const ListLoad::TListPage&) { EmptyList(); },
-        [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); });
+    if (ListLoad::LoadPage(
+            FHost, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
+            BuildRequest(rq), [this](const ListLoad::TListPage&) { EmptyList(); },
+            [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); }))
+        FUpdate.Loaded();
 }
 
 void TSaleDemandsArea::WriteBlankRow(int row)
@@ -574,6 +581,7 @@ void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int find
 void TSaleDemandsArea::ClearDemandsGrid()
 {
     const TFillScope filling(SaleDemandsFilling, *sgSaleDemands);
+    FUpdate.Emptied();
     SaleDemandRows.Resize(0);
     sgSaleDemands->SetRowCount(2);
     WriteBlankRow(1);
@@ -703,14 +711,62 @@ QWidget* NewTitleBar(const QString& name, const QString& title, TPanelButton*& c
 
 void TSaleDemandsArea::BuildCrossPanel()
 {
-    sbPanelCrossDemand = new QWidget(pnSidePanels);
-    sbPanelCrossDemand->setObjectName(QStringLiteral("sbPanelCrossDemand"));
-    CrossDemandLayout = new QVBoxLayout(sbPanelCrossDemand);
+    // The queue scrolls inside the tab, as the information does: its grid, detail and goods
+    // are taller than the tab on a screen of 800 pixels.
+    auto* scroll = new QScrollArea(pnSidePanels);
+    scroll->setObjectName(QStringLiteral("sbPanelCrossDemand"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbPanelCrossDemand = scroll;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pnCrossDemandContent"));
+    CrossDemandLayout = new QVBoxLayout(content);
     CrossDemandLayout->setContentsMargins(0, 0, 0, 0);
     CrossDemandLayout->setSpacing(0);
     CrossDemandLayout->addWidget(NewTitleBar(QStringLiteral("pnCrossDemandTitle"), QStringLiteral("Встречные заявки"),
-                                             RzPanel1, QStringLiteral("RzPanel1"), sbPanelCrossDemand));
+                                             RzPanel1, QStringLiteral("RzPanel1"), content));
+    scroll->setWidget(content);
     SidePanelsLayout->addWidget(sbPanelCrossDemand);
+}
+
+void TSaleDemandsArea::BuildClientsPanel()
+{
+    sbPanClientsList = new QWidget(pnSidePanels);
+    sbPanClientsList->setObjectName(QStringLiteral("sbPanClientsList"));
+    auto* v = new QVBoxLayout(sbPanClientsList);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    v->addWidget(NewTitleBar(QStringLiteral("pnClientsListTitle"), QStringLiteral("Список клиентов"), RzPanel4,
+                             QStringLiteral("RzPanel4"), sbPanClientsList));
+    // The start-up fills the list with the clients' names; it reaches to 20 pixels from the
+    // panel's edge.
+    lbClientsList = new QListWidget(sbPanClientsList);
+    lbClientsList->setObjectName(QStringLiteral("lbClientsList"));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 0, 20, 4);
+    row->addWidget(lbClientsList);
+    v->addLayout(row, 1);
+    SidePanelsLayout->addWidget(sbPanClientsList);
+    SidePanels.Register(sbPanClientsList, [this] { btnClientsListClick(); });
+    connect(btnClientsList, &TPanelButton::clicked, this, &TSaleDemandsArea::btnClientsListClick);
+    connect(RzPanel4, &TPanelButton::clicked, this, &TSaleDemandsArea::RzPanel4Click);
+}
+
+void TSaleDemandsArea::btnClientsListClick()
+{
+    btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+    btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+    if (SidePanels.IsOpen(sbPanClientsList)) {
+        SidePanels.CloseAll();
+        return;
+    }
+    SidePanels.Open(sbPanClientsList, ListWidthPercent(69));
+}
+
+void TSaleDemandsArea::RzPanel4Click()
+{
+    SidePanels.SetWidth(sbPanClientsList, 0);
 }
 
 void TSaleDemandsArea::BuildInfoPanel()
@@ -791,6 +847,7 @@ void TSaleDemandsArea::BuildInfoPanel()
         (*m.Memo)->setGeometry(155, y + 22, 100, 52);
         y += 56;
     }
+    FitCaptionColumn(pnFieldsInfo, panAboutDemand);
     v->addWidget(panAboutDemand);
 
     sgRootGoods = new TRootGoodsGrid(TGoodsGridKind::RootGoods, content);

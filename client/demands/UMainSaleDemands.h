@@ -3,6 +3,7 @@
 // filter kinds, certificate filter, text filter row, paging and page size; the row marks
 // that the detail and entry panels read; the demand buttons and the legend in the right
 // column; and the place beside the list where the side panels slide in.
+#include "client/demands/ListLoad.h"
 #include "client/demands/SaleDemandsList.h"
 #include "platform/SidePanels.h"
 #include "platform/StringGrid.h"
@@ -138,6 +139,9 @@ public:
     // CrossDemandLayout.
     QWidget* sbPanelCrossDemand;
     TPanelButton* RzPanel1;   // ">"
+    // The clients list beside the list (sellers): lbClientsList under a title bar.
+    QWidget* sbPanClientsList;
+    TPanelButton* RzPanel4;   // ">"
     QVBoxLayout* CrossDemandLayout;
 
     // The other panels a selected demand fills, set by the window's wiring (null while a
@@ -196,6 +200,8 @@ public:
     void RzPanel14Click();
     void btnCrossDemandClick();
     void RzPanel1Click();
+    void btnClientsListClick();
+    void RzPanel4Click();
 
     // Who selects: the grid (a user's or the list's own move) or the window (after a reload,
     // from the panel buttons).
@@ -236,6 +242,7 @@ private:
     void FillComparePanel(const TRecordFields& record, const QString& response, int ARow);
     void BuildInfoPanel();
     void BuildCrossPanel();
+    void BuildClientsPanel();
     // Steps after the selection's own checks: the queue, or the record for the open panel.
     void LoadSelectedDemand(int ARow);
     void FillInfoPanel(const TRecordFields& record, int ARow);
@@ -253,4 +260,6 @@ private:
     TSessionContext& FSession;
     TPaging FPaging;
     TSaleDemandRow FBlankRow;
+    // Whether the list may ask for what changed only (UPDATE=1).
+    TUpdateAsk FUpdate;
 };

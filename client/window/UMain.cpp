@@ -477,14 +477,34 @@ bool TFMain::FormClose()
     if (Session.LastStatePeriodType == 4 && Session.CurPeriodState == 4 && (Session.UserRole == 3 || Session.UserRole == 4)) {
         // After the last period the staff close the session instead.
         panForMacler->pnCloseSessionClick();
-        return Session.SessionStage == 25;
+        if (Session.SessionStage != 25)
+            return false;
+        BeginExit();
+        return true;
     }
     if (MessageBox(QStringLiteral("Завершить программу?"), QStringLiteral("Завершение работы"), mtConfirmation, mbYesNo,
                    mbYes, this) != mrYes)
         return false;
-    if ((Session.UserRole == 5 || Session.UserRole == 6) && Session.TraderSide == 2)
-        ResetInterface();
+    BeginExit();
     return true;
+}
+
+void TFMain::BeginExit()
+{
+    if (FExiting)
+        return;
+    FExiting = true;
+    Session.FatalStop = true;
+    // The window's timers and those of its areas and frames (the deals by schedule, the
+    // buy panel's lock): nothing polls while the goodbye is said or after.
+    for (QTimer* t : findChildren<QTimer*>())
+        t->stop();
+    if ((Session.UserRole == 5 || Session.UserRole == 6) && Session.TraderSide == 2)
+        ResetInterface(ExitReceiveTimeoutMs);
+    if (ClientDataModule) {
+        auto abort = std::make_shared<std::atomic<bool>>(true);
+        ClientDataModule->HTTPRIO.SetAbortFlag(abort);
+    }
 }
 
 void TFMain::closeEvent(QCloseEvent* event)

@@ -107,6 +107,12 @@ public:
     // message was shown and the start-up ends).
     bool InitializeComponents();
     void CreateFrames();
+    // "Да" to the exit question: every timer of the window and its areas stops and no box
+    // opens any more; a seller's goodbye (ResetInterface) waits ExitReceiveTimeoutMs at most,
+    // and then the transport's abort flag ends whatever call might still be made.
+    void BeginExit();
+    bool Exiting() const { return FExiting; }
+    int ExitReceiveTimeoutMs = 3000;
 
     // ---- period and session state
     void GetPeriods();
@@ -116,7 +122,9 @@ public:
     bool GetCurPeriodState() override;
     // The three polling timers; also the stage watch with bStopAll.
     virtual void StopTimers(bool bStopAll);
-    void ResetInterface();
+    void StartTimers();
+    // receiveTimeoutMs above 0 bounds this one call's connect and receive waits.
+    void ResetInterface(int receiveTimeoutMs = 0);
     void SetSessionForTrader();
     // Computes the view and hands each area its share.
     void SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab) override;
@@ -183,13 +191,14 @@ private:
     // Whether the window may close now (the closing question, or the staff's closing of the
     // session after the last period).
     bool FormClose();
-    void StartTimers();
     // The view's share of the window itself: tabs, role captions.
     void ApplyView(const TViewState& view);
     void pageControlChange(int index);
     // The tab's own timers and buttons: the lot countdown on the first tab only, btnDelDeal
     // on the deals tab only (for a user's change and the view's alike).
     void ApplyTabTimers(int index);
+
+    bool FExiting = false;
 
     void CreateHeader(QWidget* parent);
     // Every link between the areas of the window, in one place.

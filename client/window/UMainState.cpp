@@ -299,12 +299,31 @@ void TFMain::StartTimers()
         StartIfStopped(panForMacler->tmCreateDeals);
 }
 
-void TFMain::ResetInterface()
+void TFMain::ResetInterface(int receiveTimeoutMs)
 {
+    // The client's own waits come back whatever the call does.
+    struct TWaits {
+        TTransportSettings* Settings = nullptr;
+        int Connect = 0, Receive = 0;
+        ~TWaits()
+        {
+            if (Settings) {
+                Settings->ConnectTimeoutMs = Connect;
+                Settings->ReceiveTimeoutMs = Receive;
+            }
+        }
+    } waits;
     try {
         QString errMsg;
         int errCode = 0;
-        Service().ResetInterface(errMsg, errCode);
+        IENGL_SERV& service = Service();
+        if (receiveTimeoutMs > 0 && ClientDataModule) {
+            TTransportSettings& s = ClientDataModule->HTTPRIO.Settings();
+            waits = {&s, s.ConnectTimeoutMs, s.ReceiveTimeoutMs};
+            s.ConnectTimeoutMs = std::min(s.ConnectTimeoutMs, receiveTimeoutMs);
+            s.ReceiveTimeoutMs = std::min(s.ReceiveTimeoutMs, receiveTimeoutMs);
+        }
+        service.ResetInterface(errMsg, errCode);
     } catch (const std::exception&) {
         // Said on the way out; nothing depends on it.
     }

@@ -59,6 +59,9 @@ void TFMain::ClearCurLot()
 
 void TFMain::ShowException(const QString& strExMessage)
 {
+    // The user has said goodbye: a call cut short on the way out is nobody's news.
+    if (FExiting)
+        return;
     const TExceptionMessage m = ChooseExceptionMessage(strExMessage, Session.SessionStage, Session.UserRole);
     if (m.StopPolling) {
         // Before the box: ticks that run while it is open must not poll again.

@@ -131,17 +131,8 @@ TScriptedReply ListAnswer(TFakeSectionData& d, const TCall& call, const QString&
     const QString text = RecordsText(page);
     const int all = int(found.size());
 
-    if (ItemInt(rq, "UPDATE", 0) == 1) {
-        // What this session was last sent for this list: the same page again is no news (a
-        // second window of the same trader still gets its first page).
-        QString key = call.Request;
-        key.remove(QRegularExpression(QStringLiteral("UPDATE=1\\x{7F}?")));
-        const QString sent = key + u'\n' + QString::number(all) + u'\n' + text;
-        QString& last = d.LotPagesSent[call.Account + u'|' + call.Operation];
-        if (last == sent)
-            return TScriptedReply::Result(false, "Список заявок не изменился", 101);
-        last = sent;
-    }
+    if (d.PageUnchanged(call, all, text))
+        return TScriptedReply::Result(false, "Список заявок не изменился", 101);
     return TScriptedReply::Result(true, {}, 0, text, all, int(page.size()));
 }
 

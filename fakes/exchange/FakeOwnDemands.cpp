@@ -33,7 +33,7 @@ TScriptedReply Refused(const QString& text, int code = 1)
     return TScriptedReply::Result(false, text, code);
 }
 
-TScriptedReply CounterList(TFakeSectionData& d, const TItems& rq, const QString& login)
+TScriptedReply CounterList(TFakeSectionData& d, const TCall& call, const TItems& rq, const QString& login)
 {
     const int id = Int(rq, "ID_DEMAND", -1);
     QList<const TFakeCounterDemand*> found;
@@ -54,7 +54,10 @@ TScriptedReply CounterList(TFakeSectionData& d, const TItems& rq, const QString&
                      {"TIME_DEMAND", c.TimeDemand},
                      {"ALTER_SELF", c.Login == login ? "1" : "0"}});
     }
-    return TScriptedReply::Result(true, {}, 0, RecordsText(page), int(found.size()), int(page.size()));
+    const QString text = RecordsText(page);
+    if (d.PageUnchanged(call, int(found.size()), text))
+        return Refused("Список встречных заявок не изменился", 101);
+    return TScriptedReply::Result(true, {}, 0, text, int(found.size()), int(page.size()));
 }
 
 void AddGoods(TFakeRecord& r, const QList<TFakeGood>& goods)
@@ -167,7 +170,7 @@ TScriptedReply OwnDemandsAnswer(TFakeSectionData& d, const TCall& call, const QS
     if (Int(rq, "ID_SECTION", -1) != d.SectionId)
         return Refused("Торговая секция не найдена", 5);
     if (op == "GetBuyDemands")
-        return CounterList(d, rq, login);
+        return CounterList(d, call, rq, login);
     if (op == "GetCrossRootDemandInfo")
         return CounterDetail(d, rq);
     if (op == "EditNewEngRootDemand")

@@ -6,6 +6,7 @@
 #include "fakes/exchange/FakeRequest.h"
 #include "fakes/exchange/FakeServices.h"
 
+#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -108,6 +109,19 @@ QString RecordsText(const QList<TFakeRecord>& records)
 
 const char* const TFakeSection::NotRegisteredFault =
     "Вы не зарегистрированы в торговой системе: ключ сессии неизвестен или устарел";
+
+bool TFakeSectionData::PageUnchanged(const TCall& call, int allCount, const QString& text)
+{
+    QString key = call.Request;
+    const bool update = key.contains(QRegularExpression(QStringLiteral("(^|\\x{7F})UPDATE=1(\\x{7F}|#|$)")));
+    key.remove(QRegularExpression(QStringLiteral("UPDATE=1\\x{7F}?")));
+    const QString sent = key + u'\n' + QString::number(allCount) + u'\n' + text;
+    QString& last = LotPagesSent[call.Account + u'|' + call.Operation];
+    if (update && last == sent)
+        return true;
+    last = sent;
+    return false;
+}
 
 QDateTime TFakeSectionData::ModelNow() const
 {

@@ -92,9 +92,14 @@ struct TFakeSectionData {
     QList<TFakeDeal> Deals;
     int NextDealId = 1;
 
-    // The lots offered, and the pages last sent with UPDATE=1 by session and list.
+    // The lots offered, and the page last sent by session and list (with or without UPDATE=1).
     QList<TFakeLot> Lots;
     QMap<QString, QString> LotPagesSent;
+    // A list page about to be sent: true when the request asks with UPDATE=1 and the session
+    // was last sent the same page of the same list (101, "unchanged"). Every page sent is
+    // remembered, so a full request followed by UPDATE=1 is unchanged too; a second window
+    // of the same trader (another key) still gets its first page.
+    bool PageUnchanged(const TCall& call, int allCount, const QString& text);
     // Counter demands against the lots, and the corrections taken.
     QList<TFakeCounterDemand> CounterDemands;
     QList<TFakeCorrection> Corrections;

@@ -398,7 +398,9 @@ TEST_F(CompareDemandsTest, ButtonAndCloseOpenAndHideThePanel)
 
     // The frame's layout follows its width.
     QApplication::processEvents();
-    EXPECT_EQ(F().pnNewDemand->width(), (F().width() - 150) / 2);
+    // The caption column is 150 pixels or as wide as its longest caption.
+    EXPECT_GE(F().pnFieldsCompare->width(), 150);
+    EXPECT_EQ(F().pnNewDemand->width(), (F().width() - F().pnFieldsCompare->width()) / 2);
     EXPECT_EQ(F().meInfoNewAddInfo->width(), F().pnNewDemand->width() - 20);
     EXPECT_EQ(F().lblEditionOld->x(), F().pnOldDemand->x());
     EXPECT_EQ(G().ColWidths(2), int(std::nearbyint(G().ClientWidth() * 0.14)));

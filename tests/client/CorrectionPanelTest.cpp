@@ -7,6 +7,7 @@
 #include "client/demands/DemandCorrection.h"
 #include "client/demands/GoodsGridCells.h"
 #include "client/demands/DemandData.h"
+#include "client/demands/UMainBuy.h"
 #include "client/demands/UMainCorrection.h"
 #include "client/common/UMainGoods.h"
 #include "client/demands/UMainOwnDemands.h"
@@ -19,6 +20,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -435,6 +441,169 @@ TEST_F(CorrectionTest, FirstPeriodCorrectionOfTheSaleListSendsTheRowOfItsDemand)
     emit C().btnCancelEditDemand->clicked();
     EXPECT_FALSE(sale.SidePanels.IsOpen(C().sbPanelEditDemand));
     EXPECT_FALSE(ss.EditDemandChanged);
+}
+
+// The in-grid editors: typed through the grids of the window, committed, sent.
+namespace {
+
+void SendKey(QWidget* w, Qt::Key key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+// Replaces the editor's text by typing: Backspace over what it holds, then `text` key by key.
+void Retype(QLineEdit* editor, const QString& text)
+{
+    editor->end(false);
+    for (qsizetype i = editor->text().size(); i > 0; --i)
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
+}
+
+// A double click on a cell as the user makes it: the press that selects, then the double click.
+void DoubleClickCell(TStringGrid& grid, int col, int row)
+{
+    const QPoint at = grid.CellRect(col, row).center() - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+TEST_F(CorrectionTest, Period3EditorsTakeTheMinimumAndTheCurrentPriceAndTheSendCarriesThem)
+{
+    ShowTab();
+    A().GetSelfDemandsList(true);
+    ASSERT_EQ(C().lblNumDemand->text(), "7001");
+    QLineEdit* ed = C().edPer3NewPrice;
+    ASSERT_TRUE(ed->isHidden());
+    const QString start = Goods().Cells(6, 1);
+
+    // A double click on the minimum price: the editor lies over that cell with its text.
+    DoubleClickCell(Goods(), 8, 1);
+    ASSERT_FALSE(ed->isHidden());
+    EXPECT_EQ(ed->geometry().topLeft(), Goods().mapToParent(Goods().CellRect(8, 1).topLeft()));
+    EXPECT_EQ(ed->text(), Goods().Cells(8, 1).remove(' '));
+    // The minimum price typed as 0: the correction is refused before the comparison.
+    Retype(ed, "0");
+    SendKey(ed, Qt::Key_Return);
+    EXPECT_TRUE(ed->isHidden());
+    EXPECT_EQ(Goods().Cells(8, 1), "0.00");
+    EXPECT_TRUE(Main->Session.Demand3Changed);
+    Fake.ClearCalls();
+    C().btnEditDemand3Click();
+    EXPECT_EQ(Boxes.Last().Text, "Минимальная цена должна быть больше 0!");
+    EXPECT_EQ(Calls("EditNewEngRootDemand"), 0);
+
+    // Typed again: "," and letters are dropped, "." is kept.
+    DoubleClickCell(Goods(), 8, 1);
+    Retype(ed, "7,a.5");
+    EXPECT_EQ(ed->text(), "7.5");
+    SendKey(ed, Qt::Key_Return);
+    EXPECT_EQ(Goods().Cells(8, 1), "7.50");
+
+    // A digit on the keyboard opens the current price of the current row (the pointer is not
+    // over a price cell); the VAT, the cost and the totals follow it.
+    Goods().setFocus();
+    SendKey(&Goods(), Qt::Key_9, "9");
+    ASSERT_FALSE(ed->isHidden());
+    EXPECT_EQ(ed->text(), "9");
+    QTest::keyClicks(ed, ".25");
+    // The mouse entering the send button takes the focus, which commits the edit.
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(C().btnEditDemand3, &enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(ed->isHidden());
+    EXPECT_EQ(Goods().Cells(7, 1), "9.25");
+    EXPECT_EQ(Goods().Cells(10, 1), CalcCostWithAct("9.25", Goods().Cells(4, 1).remove(' '), C().lblPer3Act->text(), "RUB"));
+    EXPECT_NEAR(C().sePer3Cost->value(), CostColumn(), 0.001);
+    EXPECT_EQ(Goods().Cells(6, 1), start);
+
+    // Esc leaves the cell as it was.
+    DoubleClickCell(Goods(), 7, 1);
+    Retype(ed, "1");
+    SendKey(ed, Qt::Key_Escape);
+    EXPECT_EQ(Goods().Cells(7, 1), "9.25");
+    // A double click elsewhere than a price cell opens nothing.
+    DoubleClickCell(Goods(), 1, 1);
+    EXPECT_TRUE(ed->isHidden());
+
+    Fake.ClearCalls();
+    C().btnEditDemand3Click();
+    ASSERT_EQ(Calls("EditNewEngRootDemand"), 1);
+    const QString rq = LastRequest("EditNewEngRootDemand");
+    EXPECT_EQ(Item(rq, "CUR_PRICE1"), "9.25");
+    EXPECT_EQ(Item(rq, "LIMIT_PRICE1"), "7.5");
+}
+
+TEST_F(CorrectionTest, FirstPeriodEditorOverTheCorrectionGoods)
+{
+    TSessionContext& ss = Main->Session;
+    ss.CurPeriodType = 1;
+    ss.bAccessCorrection = 0;
+    Main->SetViewByRolePeriod(5, 1, true);
+    TSaleDemandsArea& sale = *Main->SaleDemands;
+    Main->resize(1400, 820);
+    Main->show();
+    sale.GetSaleDemands(true);
+    emit sale.btnEditDemand->clicked();
+    QApplication::processEvents();
+    ASSERT_EQ(C().lblEditDemand->text(), "7001");
+    TStringGrid& g = *C().sgRootEdit;
+    QLineEdit* ed = C().edEditNewPrice;
+    ASSERT_GT(g.ColWidths(8), 0);   // the own demand shows its minimum prices
+
+    DoubleClickCell(g, 8, 1);
+    ASSERT_FALSE(ed->isHidden());
+    EXPECT_TRUE(ss.EditDemandChanged);   // a row selected counts as a change
+    Retype(ed, "6");
+    SendKey(ed, Qt::Key_Return);
+    EXPECT_EQ(g.Cells(8, 1), "6.00");
+
+    g.setFocus();
+    SendKey(&g, Qt::Key_Return);
+    ASSERT_FALSE(ed->isHidden());
+    Retype(ed, "8.5");
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(C().btnOKEditDemand, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(g.Cells(7, 1), "8.50");
+    TGridGoodsCells goods(g);
+    EXPECT_NEAR(C().seEditCost->value(), SumGoodsColumn(10, goods, "RUB"), 0.001);
+    EXPECT_EQ(C().lblEditCurPrice->text(), FormatMoney(u"RUB", SumGoodsColumn(7, goods, "RUB")));
+
+    Fake.ClearCalls();
+    C().btnOKEditDemandClick();
+    ASSERT_EQ(Calls("EditNewEngRootDemand"), 1);
+    const QString rq = LastRequest("EditNewEngRootDemand");
+    EXPECT_EQ(Item(rq, "CUR_PRICE1"), "8.5");
+    EXPECT_EQ(Item(rq, "LIMIT_PRICE1"), "6");
+}
+
+TEST_F(CorrectionTest, DeliveryPickersTakeNoKeysAndLeaveTheWheelToThePanel)
+{
+    Section->Edit([](fake::TFakeSectionData& d) {
+        for (auto& [name, value] : d.Lots[0].Terms)
+            if (name == "DELIVERY_METHOD")
+                value = "3";
+    });
+    ShowTab();
+    A().GetSelfDemandsList(true);
+    for (QDateEdit* d : {C().dtpPer3DelivPeriodDateFrom, C().dtpPer3DelivPeriodDateTo, C().dtpEditDelivPeriodDateFrom,
+                         C().dtpEditDelivPeriodDateTo, Main->BuyPanel->dtpBuyDelivPeriodDateFrom,
+                         Main->BuyPanel->dtpBuyDelivPeriodDateTo}) {
+        const QDate date = d->date();
+        d->setFocus();
+        QTest::keyClick(d, Qt::Key_Up);
+        QTest::keyClicks(d, "01");
+        QTest::keyClick(d, Qt::Key_PageDown);
+        QWheelEvent wheel(QPointF(5, 5), d->mapToGlobal(QPointF(5, 5)), QPoint(0, 120), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(d, &wheel);
+        EXPECT_EQ(d->date(), date) << d->objectName().toStdString();
+    }
+    EXPECT_FALSE(Main->Session.Demand3Changed);
 }
 
 TEST_F(CorrectionTest, Screenshot)

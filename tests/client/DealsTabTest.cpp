@@ -578,6 +578,25 @@ TEST_F(DealReportRunTest, OneRowOrThePageAndTheFilesOpenWhenAsked)
     EXPECT_FALSE(Main->Session.PollHeld());
 }
 
+TEST_F(DealReportRunTest, WithoutAProgramForXlsOneBoxSaysWhereTheFilesAre)
+{
+    Prepare(3, "broker");
+    Load();
+    Shell.SetDefaultProgram("");
+    Boxes.QueueAnswer(mrYes);
+    Boxes.QueueAnswer(mrYes);
+    A().btnDealAccountListClick();
+    EXPECT_EQ(Files().size(), 20);   // every file is written all the same
+    EXPECT_TRUE(Shell.Opened().isEmpty());
+    QStringList failures;
+    for (const auto& box : Boxes.Boxes())
+        if (box.Text.startsWith("Не удалось открыть файл"))
+            failures << box.Text;
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(Folder() + "/22122026-001.xls")) << failures.first().toStdString();
+    EXPECT_TRUE(Boxes.Last().Text.startsWith("Информация по совершённым биржевым сделкам успешно сохранена"));
+}
+
 TEST_F(DealReportRunTest, ARefusalOrAnExceptionStopsTheRunAndKeepsEarlierFiles)
 {
     Prepare(4, "operator");

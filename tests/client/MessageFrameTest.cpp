@@ -415,3 +415,30 @@ TEST_F(MessageFrameTest, OperatorToAllReachesATrader)
 }
 
 } // namespace
+
+TEST_F(MessageFrameTest, NewMessagesScrollTheLastRowIntoView)
+{
+    auto trader = Frame(4, 401);
+    trader->show();
+    Poll(*trader);
+    const auto lastRowShown = [&] {
+        QApplication::processEvents();
+        const TStringGrid* grid = trader->sgMessages;
+        const QRect cell = grid->CellRect(0, grid->RowCount() - 1);
+        return !cell.isEmpty() && cell.bottom() <= grid->viewport()->geometry().bottom() + 1 &&
+               grid->Row() == grid->RowCount() - 1;
+    };
+    for (int batch = 0; batch < 2; ++batch) {
+        for (int i = 0; i < 40; ++i)
+            Store->AddMessage(KSession, 501, -2, QStringLiteral("сообщение %1 %2").arg(batch).arg(i), "10:00:00");
+        trader->GetMessages();
+        EXPECT_TRUE(lastRowShown()) << batch;
+    }
+    // Arrived while the tab was hidden: shown at the bottom when it opens.
+    trader->hide();
+    for (int i = 0; i < 40; ++i)
+        Store->AddMessage(KSession, 501, -2, QStringLiteral("пока скрыто %1").arg(i), "10:00:00");
+    trader->GetMessages();
+    trader->show();
+    EXPECT_TRUE(lastRowShown());
+}

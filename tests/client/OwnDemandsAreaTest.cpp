@@ -81,7 +81,8 @@ protected:
 TEST_F(OwnDemandsTest, OwnPageLoadsTheFirstDemandAndItsCounterDemands)
 {
     A().GetSelfDemandsList(true);
-    EXPECT_EQ(LastRequest("GetSaleDemands"), S2(QStringLiteral("SELF_DEMAND=1") + US + "UPDATE=1" + US + "CUR_DEMAND=1" + US +
+    // Nothing on the screen yet: the whole list.
+    EXPECT_EQ(LastRequest("GetSaleDemands"), S2(QStringLiteral("SELF_DEMAND=1") + US + "CUR_DEMAND=1" + US +
                                                 "COUNT_DEMANDS=20#"));
     EXPECT_EQ(G().RowCount(), 11);
     EXPECT_EQ(A().rpPanNumSelfDemand->text(), "10");
@@ -96,7 +97,7 @@ TEST_F(OwnDemandsTest, OwnPageLoadsTheFirstDemandAndItsCounterDemands)
     EXPECT_EQ(A().SelectedSelfDemandId, 7001);
     EXPECT_EQ(LastRequest("GetRootDemandInfo"), S2("ID_DEMAND=7001#"));
     EXPECT_EQ(LastRequest("GetBuyDemands"),
-              S2(QStringLiteral("ID_DEMAND=7001") + US + "CUR_DEMAND=1" + US + "UPDATE=1" + US + "COUNT_DEMANDS=40#"));
+              S2(QStringLiteral("ID_DEMAND=7001") + US + "CUR_DEMAND=1" + US + "COUNT_DEMANDS=40#"));
     EXPECT_EQ(P3().RowCount(), 41);
     EXPECT_EQ(P3().Cells(0, 40), "40");
     EXPECT_EQ(P3().Objects(0, 1), 9101);
@@ -182,7 +183,7 @@ TEST_F(OwnDemandsTest, QueueMarksTheCallersOwnCounterDemandsThatNameADemand)
     Section->SetLoginOf([](const QString&) { return QStringLiteral("trader5"); });
     A().GetCrossDemandsList(7006);
     EXPECT_EQ(LastRequest("GetBuyDemands"),
-              S2(QStringLiteral("ID_DEMAND=7006") + US + "CUR_DEMAND=1" + US + "UPDATE=1" + US + "COUNT_DEMANDS=40#"));
+              S2(QStringLiteral("ID_DEMAND=7006") + US + "CUR_DEMAND=1" + US + "COUNT_DEMANDS=40#"));
     ASSERT_EQ(Q().RowCount(), 5);
     EXPECT_TRUE(OwnDemands::CrossRowMarked(A().CrossDemandRows[1]));
     EXPECT_FALSE(OwnDemands::CrossRowMarked(A().CrossDemandRows[3]));
@@ -362,6 +363,12 @@ TEST_F(OwnDemandsTest, CounterPaneOpensWithTheOwnDemandReloaded)
     EXPECT_EQ(Calls("GetRootDemandInfo"), 1);
     EXPECT_EQ(Calls("GetCrossRootDemandInfo"), 0);
     EXPECT_EQ(P3().Row(), 1);
+    // The list was emptied before the load and the page sent last time was the same: asked
+    // for as a whole, it is not left empty by an "unchanged" answer.
+    EXPECT_EQ(Calls("GetBuyDemands"), 1);
+    EXPECT_FALSE(LastRequest("GetBuyDemands").contains("UPDATE=1"));
+    EXPECT_EQ(P3().RowCount(), 41);
+    EXPECT_EQ(P3().Objects(0, 1), 9101);
     A().btnCross3InfoDemandClick();
     EXPECT_TRUE(A().panCrossPer3Demand->isHidden());
     EXPECT_EQ(A().btnCross3InfoDemand->Caption(), "Встречные заявки");

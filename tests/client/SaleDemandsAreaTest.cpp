@@ -8,6 +8,8 @@
 #include "client/common/ViewByRolePeriod.h"
 #include "platform/PanelButton.h"
 
+#include <QListWidget>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -71,7 +73,7 @@ TEST_F(SaleDemandsTest, FirstPageAndPagingOverFortySevenLots)
     EXPECT_EQ(G().Cells(1, 1), "101");
     EXPECT_EQ(A().lblRefreshTime->text(), "10:00:00");
     EXPECT_EQ(A().SelectedDemandId, 7001);   // the first row is selected after the load
-    EXPECT_TRUE(RequestHas("UPDATE=1"));
+    EXPECT_FALSE(RequestHas("UPDATE=1"));   // nothing on the screen yet: the whole list
     EXPECT_TRUE(RequestHas("CUR_DEMAND=1"));
     EXPECT_TRUE(RequestHas("COUNT_DEMANDS=20"));
 
@@ -353,6 +355,8 @@ TEST_F(SaleDemandsTest, ThePollReloadsTheListAndCountsItsTimesDown)
     Main->Session.StartupStep = 4;
     Main->ReloadVisibleTab();
     EXPECT_EQ(Loads(), 1);
+    EXPECT_FALSE(RequestHas("UPDATE=1"));   // emptied by the client: the whole list
+    Main->ReloadVisibleTab();
     EXPECT_TRUE(RequestHas("UPDATE=1"));
     EXPECT_EQ(Rows(), 20);
 
@@ -467,6 +471,54 @@ TEST_F(SaleDemandsTest, Screenshot)
     emit A().btnInfoDemand->clicked();
     QApplication::processEvents();
     ASSERT_TRUE(Main->grab().save(QDir(dir).filePath("sale-demands-info.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaleDemandsTest, ClientsListIsOneOfTheSidePanels)
+{
+    Main->SetViewByRolePeriod(5, 2, true);
+    Main->References->GetBuyerClients();
+    Main->resize(1280, 800);
+    Main->show();
+    A().GetSaleDemands(true);
+    QApplication::processEvents();
+    ASSERT_FALSE(A().btnClientsList->isHidden());   // a seller's button
+    ASSERT_GT(A().lbClientsList->count(), 0);
+    const QString first = A().lbClientsList->item(0)->text();
+
+    // Opened at 69 % of the navigation bar, the list inside reaching to 20 pixels from its edge.
+    A().btnInfoDemand->SetCaption("О заявке / Скрыть");
+    emit A().btnClientsList->clicked();
+    QApplication::processEvents();
+    ASSERT_TRUE(A().SidePanels.IsOpen(A().sbPanClientsList));
+    EXPECT_EQ(A().SidePanels.Width(A().sbPanClientsList), A().pnDemandNavigation->width() * 69 / 100);
+    EXPECT_EQ(A().btnInfoDemand->Caption(), "О заявке");
+    EXPECT_TRUE(A().lbClientsList->isVisible());
+    EXPECT_EQ(A().lbClientsList->item(0)->text(), first);
+    const QRect list(A().lbClientsList->mapTo(A().sbPanClientsList, QPoint(0, 0)), A().lbClientsList->size());
+    EXPECT_EQ(A().sbPanClientsList->width() - list.right() - 1, 20);
+
+    // Any other panel closes it, and it closes the others.
+    emit A().btnInfoDemand->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanClientsList));
+    emit A().btnClientsList->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanelInfoDemand));
+    EXPECT_TRUE(A().SidePanels.IsOpen(A().sbPanClientsList));
+    // Its own button and its ">" hide it.
+    emit A().btnClientsList->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanClientsList));
+    emit A().btnClientsList->clicked();
+    emit A().RzPanel4->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanClientsList));
+
+    // An empty list (code 6) closes it as it closes the others.
+    emit A().btnClientsList->clicked();
+    A().sgSaleFilter->SetCells(0, "999");
+    emit A().btnSetFilter->clicked();
+    EXPECT_FALSE(A().SidePanels.IsOpen(A().sbPanClientsList));
 }
 
 } // namespace

@@ -24,6 +24,13 @@ protected:
     void SetUp() override
     {
         Fake.Start();
+        Fresh();
+    }
+    // A new start-up module and window: after "Да" a window has said its goodbye for good.
+    void Fresh()
+    {
+        Main.reset();
+        Module.reset();   // the old one first: the module is the process's one
         Module = std::make_unique<TClientDataModule>();
         Module->plVarnelgrove->SetPaths(Fake.ConnectionLine());
         Main = std::make_unique<TFMain>();
@@ -56,6 +63,7 @@ TEST_F(FormCloseTest, AsksBeforeEnding)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "role " << c.role << " side " << c.side << " answer " << c.answer);
+        Fresh();
         Main->Session.UserRole = c.role;
         Main->Session.TraderSide = c.side;
         Main->show();

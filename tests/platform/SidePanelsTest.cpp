@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -91,3 +93,32 @@ TEST_F(SidePanelsFixture, AnEmptyListClosesTheOpenPanelThroughItsOwnAction)
 }
 
 } // namespace
+
+TEST(SidePanels, APanelOpensAtItsTop)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* panel = new QScrollArea(&window);
+    auto* tall = new QWidget;
+    tall->setMinimumHeight(2000);
+    auto* inner = new QScrollArea(tall);   // a scroll area of its own inside the panel
+    inner->setGeometry(0, 0, 200, 100);
+    auto* innerContent = new QWidget;
+    innerContent->setMinimumHeight(800);
+    inner->setWidget(innerContent);
+    panel->setWidget(tall);
+    layout->addWidget(panel);
+    TSidePanels panels;
+    panels.Register(panel);
+    window.resize(400, 300);
+    window.show();
+    panels.Open(panel, 300);
+    QApplication::processEvents();
+    panel->verticalScrollBar()->setValue(500);
+    inner->verticalScrollBar()->setValue(300);
+    ASSERT_EQ(panel->verticalScrollBar()->value(), 500);
+    panels.CloseAll();
+    panels.Open(panel, 300);
+    EXPECT_EQ(panel->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(inner->verticalScrollBar()->value(), 0);
+}

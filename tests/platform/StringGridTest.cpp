@@ -509,3 +509,45 @@ TEST(StringGrid, ScreenshotOfAFilledList)
 }
 
 } // namespace
+
+TEST_F(GridFixture, ARowMadeCurrentByTheProgramIsScrolledIntoView)
+{
+    // As a list appends a batch: the rows grow, then the last one becomes current.
+    for (int batch : {40, 80}) {
+        Grid.BeginUpdate();
+        Grid.SetRowCount(batch + 1);
+        for (int r = 1; r <= batch; ++r)
+            Grid.SetCells(3, r, r % 3 ? QStringLiteral("x") : QStringLiteral("длинный текст, который переносится на строки"));
+        Grid.EndUpdate();
+        Grid.SetRow(Grid.RowCount() - 1);
+        const QRect last = Grid.CellRect(0, batch);
+        EXPECT_GT(Grid.TopRow(), 1) << batch;
+        EXPECT_FALSE(last.isEmpty()) << batch;
+        EXPECT_LE(last.bottom(), Grid.viewport()->geometry().bottom() + 1) << batch;
+    }
+}
+
+TEST_F(GridFixture, ATextWiderThanItsCellStartsAtTheCellsLeftAndEndsInside)
+{
+    Grid.SetColor(0xD4D4D4);
+    Grid.SetFontColor(0x1C772E);
+    Grid.SetColWidths(1, 40);
+    Grid.SetColTextFlags(1, Qt::AlignCenter | Qt::TextSingleLine, Qt::AlignCenter | Qt::TextSingleLine);
+    Grid.SetCells(1, 2, QStringLiteral("Расстояние трелёвки"));
+    // The same text where it fits, from the left.
+    Grid.resize(700, 300);
+    Grid.SetColWidths(3, 300);
+    Grid.SetColTextFlags(3, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter);
+    Grid.SetCells(3, 2, QStringLiteral("Расстояние трелёвки"));
+    QApplication::processEvents();
+    const QImage img = Grid.grab().toImage();
+    const QRect cell = Grid.CellRect(1, 2);
+    const QRect whole = Grid.CellRect(3, 2);
+    const QColor ink = BGRToColor(0x1C772E);
+    // Its first letters, as where the text fits.
+    ASSERT_TRUE(HasColor(img, QRect(cell.left(), cell.top(), 10, cell.height()), ink));
+    EXPECT_EQ(img.copy(cell.left(), cell.top(), 10, cell.height()), img.copy(whole.left(), whole.top(), 10, whole.height()));
+    // Nothing beyond the cell on either side.
+    EXPECT_FALSE(HasColor(img, Grid.CellRect(0, 2), ink));
+    EXPECT_FALSE(HasColor(img, Grid.CellRect(2, 2), ink));
+}
