@@ -3,6 +3,7 @@
 // the deposit amounts the exchange keeps; switches control on or off for the whole session
 // and excludes one firm and client from it or takes it back.
 #include "client/common/PagingControls.h"
+#include "client/deposit/DepositList.h"
 
 #include <QList>
 #include <QString>
@@ -20,20 +21,6 @@ class TPanelButton;
 class TStringGrid;
 struct TGridDrawState;
 struct TViewState;
-
-// One firm and client of the page, texts as sent.
-struct TFirmDeposit {
-    QString FirmID;
-    QString FirmName;
-    QString ClientID;
-    QString ClientName;
-    QString Currency;
-    QString FullDeposit;
-    QString FreeDeposit;
-    QString LockDeposit;
-    quint8 State = 0;   // 1: excluded from deposit control
-};
-using TFirmDepositInfo = QList<TFirmDeposit>;
 
 using TCBSendCurrentStateProcedure = std::function<void(const QString& AStateMsg)>;
 
