@@ -106,8 +106,13 @@ inline char16_t KeyChar(char16_t c)
 }
 
 // The seed of the name keys, drawn once per run: a reply cannot choose names whose keys
-// collide without knowing it.
-const quint64 KNameSeed = QRandomGenerator::system()->generate64() | 1;
+// collide without knowing it. Drawn at first use, so that no reading before it (another
+// unit's static) could see a seed that changes afterwards.
+inline quint64 NameSeed()
+{
+    static const quint64 seed = QRandomGenerator::system()->generate64() | 1;
+    return seed;
+}
 
 // Four units of a name as the name comparison sees them; false when one of them is not
 // ASCII (those go through KeyChar one by one).
@@ -147,7 +152,7 @@ inline quint64 FoldedWord(const char16_t* at)
 // per unit). 31 bits, as an item holds it.
 inline quint32 NameKey(const char16_t* name, qsizetype length)
 {
-    quint64 h = KNameSeed ^ (quint64(length) * 0xC2B2AE3D27D4EB4Full);
+    quint64 h = NameSeed() ^ (quint64(length) * 0xC2B2AE3D27D4EB4Full);
     if (length >= 4) {
         for (qsizetype i = 0; i + 4 < length; i += 4)
             h = MixWord(h, FoldedWord(name + i));
