@@ -1,6 +1,7 @@
 // The page readers as the lists call them: the sale-demand page, the own and counter pages,
 // the deals page and its totals, the traders rows and the goods of a detail record. Every
-// field is held against a plain split of the same text.
+// field is held against a plain split of the same text; no page is longer than the count
+// its request asked for, and a reading bounded to it gives the first records alike.
 #include "fuzz/PlainSplit.h"
 
 #include "client/common/Paging.h"
@@ -13,6 +14,7 @@
 #include "client/traders/TradersList.h"
 #include "platform/Formats.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,10 +43,10 @@ void LotCells(const QString& record, const QString* cells)
     Check(cells[8] == Field(record, u"DELIVERY_PERIOD").trimmed());
 }
 
-void SalePage(const TResponseText& response, const QStringList& records, int findCount)
+void SalePage(const QString& text, const QStringList& records, int findCount, int asked)
 {
-    const QList<SaleDemands::TPageRow> rows = SaleDemands::ReadPage(response, findCount);
-    Check(rows.size() == Paging::BoundedFindCount(findCount, int(records.size())));
+    const QList<SaleDemands::TPageRow> rows = SaleDemands::ReadPage(text, findCount, asked);
+    Check(rows.size() == Paging::BoundedFindCount(findCount, int(records.size()), asked));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QString& r = records[i];
         const SaleDemands::TPageRow& row = rows[i];
@@ -68,10 +70,10 @@ void SalePage(const TResponseText& response, const QStringList& records, int fin
     }
 }
 
-void OwnPages(const TResponseText& response, const QStringList& records, int findCount)
+void OwnPages(const QString& text, const QStringList& records, int findCount, int asked)
 {
-    const QList<OwnDemands::TSelfRow> self = OwnDemands::ReadSelfPage(response, findCount);
-    Check(self.size() == Paging::BoundedFindCount(findCount, int(records.size())));
+    const QList<OwnDemands::TSelfRow> self = OwnDemands::ReadSelfPage(text, findCount, asked);
+    Check(self.size() == Paging::BoundedFindCount(findCount, int(records.size()), asked));
     for (qsizetype i = 0; i < self.size(); ++i) {
         const QString& r = records[i];
         Check(self[i].Mark.iDemand == Int(r, u"ID_DEMAND", 0));
@@ -81,7 +83,7 @@ void OwnPages(const TResponseText& response, const QStringList& records, int fin
         LotCells(r, self[i].Cells.data());
         Check(self[i].Cells[9] == Price(r));
     }
-    const QList<OwnDemands::TCrossRow> cross = OwnDemands::ReadCrossPage(response, findCount);
+    const QList<OwnDemands::TCrossRow> cross = OwnDemands::ReadCrossPage(text, findCount, asked);
     Check(cross.size() == self.size());
     for (qsizetype i = 0; i < cross.size(); ++i) {
         const QString& r = records[i];
@@ -94,10 +96,10 @@ void OwnPages(const TResponseText& response, const QStringList& records, int fin
     }
 }
 
-void DealsPageOf(const QString& text, const QStringList& records, int findCount)
+void DealsPageOf(const QString& text, const QStringList& records, int findCount, int asked)
 {
-    const DealsPage::TPage page = DealsPage::ReadPage(text, findCount, QStringLiteral("RUB"));
-    Check(page.Rows.size() == Paging::BoundedFindCount(findCount, int(records.size())));
+    const DealsPage::TPage page = DealsPage::ReadPage(text, findCount, asked, QStringLiteral("RUB"));
+    Check(page.Rows.size() == Paging::BoundedFindCount(findCount, int(records.size()), asked));
     static const char16_t* const columns[] = {u"NUM_LOT", u"REG_NUMBER",       u"NAME_GOOD", u"TYPE_CHOPPING",
                                               u"NAME_PASSABLE", u"CUTTING", u"EXTRACT_DISTANCE", u"LOT_VALUE",
                                               u"DELIVERY_PERIOD"};
@@ -123,11 +125,13 @@ void DealsPageOf(const QString& text, const QStringList& records, int findCount)
     totals(text, true, DealsPage::ReadTotals(text, QStringLiteral("RUB")));
 }
 
-void Traders(const TResponseText& response, const QStringList& records)
+void Traders(const QString& text, const QStringList& records, int findCount, int asked)
 {
-    for (int i = 0; i < response.Count(); ++i) {
+    const QList<TradersList::TTraderRow> rows = TradersList::ReadPage(text, findCount, asked);
+    Check(rows.size() == Paging::BoundedFindCount(findCount, int(records.size()), asked));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         const QString& r = records[i];
-        const TradersList::TTraderRow row = TradersList::ReadTraderRow(response[i], i + 1);
+        const TradersList::TTraderRow& row = rows[i];
         Check(row.TraderId == Int(r, u"ID_TRADER", 0));
         Check(row.Cells == QStringList({QString::number(i + 1), Field(r, u"CURRENT_NAME"), Field(r, u"NAME_SH"),
                                         Field(r, u"FIO"), TradersList::RoleText(Int(r, u"ID_NAPRAV", 2)),
@@ -165,19 +169,34 @@ void Detail(const QString& text)
     Check(pay.PayCondition == Field(text, u"USL_OPL", true));
 }
 
+// The first records of a bounded reading are those of the whole reading.
+void Bounded(const QString& text, const TResponseText& whole, int asked)
+{
+    const TResponseText page(text, asked);
+    Check(page.Count() == std::clamp(asked, 0, whole.Count()));
+    for (int r = 0; r < page.Count(); ++r) {
+        Check(page[r].Count() == whole[r].Count());
+        for (const QStringView name : {u"ID_DEMAND", u"PRICE", u"A", u""})
+            Check(page[r].Field(name) == whole[r].Field(name));
+    }
+}
+
 } // namespace
 
+// The first line is the FindCount the reply claims, the second the count the request asked.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const int findCount = plain::LeadingNumber(text, 20);
+    const int asked = plain::LeadingNumber(text, 20);
     const TResponseText response(text);
     const QStringList records = plain::Records(text);
     Check(response.Count() == records.size());
-    SalePage(response, records, findCount);
-    OwnPages(response, records, findCount);
-    DealsPageOf(text, records, findCount);
-    Traders(response, records);
+    Bounded(text, response, asked);
+    SalePage(text, records, findCount, asked);
+    OwnPages(text, records, findCount, asked);
+    DealsPageOf(text, records, findCount, asked);
+    Traders(text, records, findCount, asked);
     Detail(text);
     return 0;
 }

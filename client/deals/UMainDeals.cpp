@@ -438,6 +438,7 @@ void TDealsArea::GetDealsList()
     r.FirstRow = FSession.DealFirstRow;
     r.CurrencyCode = SelectedComboId(cbDealsCurrency);
     r.PageSize = FSession.PageSize;
+    const int asked = r.PageSize;
     const QString request = DealsPage::GetDealsRequest(r);
 
     QString response, errMsg;
@@ -465,7 +466,7 @@ void TDealsArea::GetDealsList()
 
     DealPaging.SetTotal(allCount);
     rpPanNumDeal->setText(DealPaging.Total());
-    const DealsPage::TPage page = DealsPage::ReadPage(response, findCount, currency);
+    const DealsPage::TPage page = DealsPage::ReadPage(response, findCount, asked, currency);
     const int n = int(page.Rows.size());
     FDealsFilling = true;
     sgDeals->BeginUpdate();

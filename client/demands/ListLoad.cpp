@@ -17,10 +17,12 @@ TUpdateScope::~TUpdateScope()
 
 namespace ListLoad {
 
-bool LoadPage(TFMain& main, TPageOperation operation, const QString& request, const std::function<void()>& empty,
-              const std::function<void(const TListPage& page)>& apply, TOnReadFailure onReadFailure)
+bool LoadPage(TFMain& main, TPageOperation operation, const QString& request, int asked,
+              const std::function<void()>& empty, const std::function<void(const TListPage& page)>& apply,
+              TOnReadFailure onReadFailure)
 {
     TListPage page;
+    page.Asked = asked;
     QString errMsg;
     int errCode = 0;
     bool ok = false;

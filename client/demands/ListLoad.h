@@ -76,11 +76,13 @@ void WritePage(TStringGrid& grid, TRowMarks<TSaleDemandRow>& marks, bool& fillin
     }
 }
 
-// A page as the service returned it.
+// A page as the service returned it, with the count of records its request asked for: no
+// page is longer than that, whatever the reply claims.
 struct TListPage {
     QString Response;
     int AllCount = 0;
     int FindCount = 0;
+    int Asked = 0;
 };
 
 // The service's operations that return a page of demands, and those that return one record.
@@ -93,12 +95,12 @@ using TRecordOperation = bool (IENGL_SERV::*)(const QString& Request, QString& R
 // goes on to the caller.
 enum class TOnReadFailure { Status, Raise };
 
-// Calls `operation` for a page and hands the page to `apply`. An exception of the call goes to
-// the window's ShowException; error 101 (nothing changed since the last load) keeps the list
+// Calls `operation` for a page of `asked` records and hands the page to `apply`. An exception
+// of the call goes to the window's ShowException; error 101 (nothing changed since the last load) keeps the list
 // as it stands; error 6 (nothing found) calls `empty`; any other refusal writes its text to
 // the status line. True when `apply` took the page without an exception.
-bool LoadPage(TFMain& main, TPageOperation operation, const QString& request, const std::function<void()>& empty,
-              const std::function<void(const TListPage& page)>& apply,
+bool LoadPage(TFMain& main, TPageOperation operation, const QString& request, int asked,
+              const std::function<void()>& empty, const std::function<void(const TListPage& page)>& apply,
               TOnReadFailure onReadFailure = TOnReadFailure::Status);
 
 // Calls `operation` for one demand's record (the caller holds the poll meanwhile). An exception

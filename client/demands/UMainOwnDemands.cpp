@@ -430,23 +430,26 @@ void TOwnDemandsArea::ClearSelfDemandsGrid()
 
 void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
 {
-    const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, bUpdate, FPaging.RequestFirst(),
-                                               FPaging.RequestCount());
+    const int asked = FPaging.RequestCount();
+    const QString request =
+        SelfDemandsRequest(FSession.SectionId, FSession.SessionId, bUpdate, FPaging.RequestFirst(), asked);
     ListLoad::LoadPage(
-        FMain, &IENGL_SERV::GetSaleDemands, request,
+        FMain, &IENGL_SERV::GetSaleDemands, request, asked,
         [this] {
             FPaging.Empty();
             ShowPaging();
             ClearSelfDemandsGrid();
         },
-        [this](const ListLoad::TListPage& page) { ApplySelfPage(page.Response, page.AllCount, page.FindCount); });
+        [this](const ListLoad::TListPage& page) {
+            ApplySelfPage(page.Response, page.AllCount, page.FindCount, page.Asked);
+        });
 }
 
-void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int findCount)
+void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int findCount, int asked)
 {
     FPaging.SetTotal(allCount);
     ShowPaging();
-    const QList<TSelfRow> rows = ReadSelfPage(TResponseText(response), findCount);
+    const QList<TSelfRow> rows = ReadSelfPage(response, findCount, asked);
     if (SetSelectedDemandId)
         SetSelectedDemandId(Per3DemandId ? Per3DemandId() : -1);
     if (rows.isEmpty()) {
@@ -549,20 +552,20 @@ bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
         }
     };
     const auto apply = [this, queue, &found](const ListLoad::TListPage& page) {
-        ApplyCounterPage(queue, page.Response, page.FindCount);
-        found = page.FindCount > 0 && TResponseText(page.Response).Count() > 0;
+        found = ApplyCounterPage(queue, page.Response, page.FindCount, page.Asked) > 0;
     };
     // The period-3 list leaves a page it cannot read to its caller.
     return ListLoad::LoadPage(FMain, &IENGL_SERV::GetBuyDemands,
-                              CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId), empty, apply,
+                              CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId),
+                              OwnDemands::CrossPageCount, empty, apply,
                               queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise) &&
            found;
 }
 
-void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int findCount)
+int TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int findCount, int asked)
 {
     TStringGrid& grid = queue ? *sgCrossDemands : *sgPer3CrossDemands;
-    const QList<TCrossRow> rows = ReadCrossPage(TResponseText(response), findCount);
+    const QList<TCrossRow> rows = ReadCrossPage(response, findCount, asked);
     {
         const TFillScope filling(queue ? CrossDemandsFilling : Per3CrossDemandsFilling, grid);
         if (queue) {
@@ -598,6 +601,7 @@ void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int 
             sgPer3CrossDemandsSelectCell(TSender::Form, 1, grid.Row());
         }
     }
+    return int(rows.size());
 }
 
 // ---------------------------------------------------------------- drawing and sizing

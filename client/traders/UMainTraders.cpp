@@ -195,9 +195,9 @@ void TTradersArea::ClearTradersGrid()
 
 void TTradersArea::GetTradersList()
 {
+    const int asked = FPaging.RequestCount();
     const QString request = TradersList::InfoTradersRequest(
-        FSession.SectionId, FSession.SessionId, {edFIO->text(), edNameSH->text()}, FPaging.RequestFirst(),
-        FPaging.RequestCount());
+        FSession.SectionId, FSession.SessionId, {edFIO->text(), edNameSH->text()}, FPaging.RequestFirst(), asked);
     QString response, errMsg;
     int allCount = 0, findCount = 0, errCode = 0;
     bool ok = false;
@@ -217,9 +217,9 @@ void TTradersArea::GetTradersList()
 
     FPaging.SetTotal(allCount);
     rpPanNumTrader->setText(FPaging.Total());
-    // A count from the service never reaches past the records it sent.
-    const TResponseText records(response);
-    const int count = Paging::BoundedFindCount(findCount, records.Count());
+    // A page never reaches past the records the service sent nor past the count asked.
+    const QList<TradersList::TTraderRow> rows = TradersList::ReadPage(response, findCount, asked);
+    const int count = int(rows.size());
     int selected = -1;
     TradersFilling = true;
     sgTraders->BeginUpdate();
@@ -228,7 +228,7 @@ void TTradersArea::GetTradersList()
     else
         sgTraders->SetRowCount(Paging::PageRowCount(count));
     for (int i = 0; i < count; ++i) {
-        const TradersList::TTraderRow row = TradersList::ReadTraderRow(records[i], i + 1);
+        const TradersList::TTraderRow& row = rows[i];
         for (int c = 0; c < TradersList::ColCount; ++c)
             sgTraders->SetCells(c, i + 1, row.Cells.at(c));
         sgTraders->SetObjects(0, i + 1, row.TraderId);
