@@ -1,6 +1,6 @@
 #include "client/common/UMainGoods.h"
 
-#include "client/window/UMain.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMisc.h"
 #include "platform/Formats.h"
 

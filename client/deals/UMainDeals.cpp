@@ -3,7 +3,10 @@
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/common/PagingControls.h"
 #include "client/deals/UDealsList.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/SessionContext.h"
+#include "client/common/ExceptionText.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
@@ -85,8 +88,8 @@ QWidget* Captioned(const QString& caption, QWidget* control, QWidget* parent)
 
 } // namespace
 
-TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
-    : QWidget(sheet), DealPaging(session.DealFirstRow, session.PageSize), FMain(main), FSession(session)
+TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet)
+    : QWidget(sheet), DealPaging(session.DealFirstRow, session.PageSize), FHost(host), FSession(session)
 {
     setObjectName(QStringLiteral("DealsArea"));
     auto* sheetLayout = new QVBoxLayout(sheet);
@@ -365,7 +368,7 @@ void TDealsArea::CreateDealPanel()
     sgRootDeals->setGeometry(5, y + 22 + 4, 440, 140);
     mDealGoodCuttingDetail = NewMemo(QStringLiteral("mDealGoodCuttingDetail"), panInfoDeal);
     mDealGoodCuttingDetail->setGeometry(5, y + 22 + 150, 440, 40);
-    sgRootDeals->SetDetailMemo(mDealGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgRootDeals->SetDetailMemo(mDealGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
     struct TTotal {
         const char* Caption;
         QLabel** Value;
@@ -419,7 +422,7 @@ void TDealsArea::FirstPage()
 
 void TDealsArea::ReloadWithUnits()
 {
-    if (FMain.References->GetDealUnits())
+    if (FHost.ReferenceLists().GetDealUnits())
         GetDealsList();
 }
 
@@ -445,15 +448,15 @@ void TDealsArea::GetDealsList()
     int allCount = 0, findCount = 0, errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().GetDeals(request, response, allCount, findCount, errMsg, errCode);
+        ok = FHost.Service().GetDeals(request, response, allCount, findCount, errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
     const QString currency = cbDealsCurrency->currentText();
     if (!ok) {
         if (errCode != 6) {
-            FMain.ShowStatus(errMsg);
+            FHost.ShowStatus(errMsg);
             return;
         }
         // Nothing matches: an empty first page with the totals the reply carries.
@@ -663,13 +666,13 @@ void TDealsArea::btnDelDealClick()
         return;
     const bool startPrice = AskYesNo(QStringLiteral("Установить стартовую цену?"));
     const QString request = DealsPage::DelDealRequest(FSession.SectionId, FSession.SessionId, dealId, startPrice);
-    TFMain::TCallOutcome outcome;
-    const bool ok = FMain.CallService(
+    TAreaHost::TCallOutcome outcome;
+    const bool ok = FHost.CallService(
         [&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.DelDeal(request, errMsg, errCode); },
-        TFMain::TOnException::Show, &outcome);
+        TAreaHost::TOnException::Show, &outcome);
     if (ok) {
-        FMain.ShowStatus(outcome.ErrMsg);
-        const bool units = FMain.References->GetDealUnits();
+        FHost.ShowStatus(outcome.ErrMsg);
+        const bool units = FHost.ReferenceLists().GetDealUnits();
         emit DelDealEnabled(units);
         if (units)
             GetDealsList();
@@ -706,12 +709,12 @@ void TDealsArea::sgDealsSelectCell(int col, int row)
     const TPollHold hold(FSession);
     const QString request = DealsPage::DealRequest(FSession.SectionId, FSession.SessionId, mark.iDeal);
     QString response;
-    TFMain::TCallOutcome outcome;
-    const bool ok = FMain.CallService(
+    TAreaHost::TCallOutcome outcome;
+    const bool ok = FHost.CallService(
         [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetRootGoodByDeal(request, response, errMsg, errCode);
         },
-        TFMain::TOnException::Show, &outcome);
+        TAreaHost::TOnException::Show, &outcome);
     if (!ok) {
         if (outcome.Refused)
             MessageBox(outcome.ErrMsg, KVarnelgrove, mtInformation, mbOK, mbOK, this);
@@ -723,7 +726,7 @@ void TDealsArea::sgDealsSelectCell(int col, int row)
 void TDealsArea::FillDealDetail(const QString& response)
 {
     const TRecordFields deal = TResponseText::ReadSingle(response);
-    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(deal);
+    FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(deal);
 
     lbNumDeal->setText(deal.Field(u"REG_NUMBER"));
     lblDealNumLot->setText(deal.Field(u"NUM_LOT"));
@@ -744,7 +747,7 @@ void TDealsArea::FillDealDetail(const QString& response)
     }
 
     sgRootDeals->FillGoods(deal, false);
-    mDealGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
+    mDealGoodCuttingDetail->setPlainText(FHost.ReferenceLists().FGoodCuttingDetail.value(0));
     double rate = 0;
     const bool actIsNumber = TryStrToFloat(deal.Field(u"ACT"), rate);
     lblDealSumDeal->setText(FormatMoney(currency, sgRootDeals->SumGoodsColumn(7, currency)));
@@ -752,7 +755,7 @@ void TDealsArea::FillDealDetail(const QString& response)
                                        : QStringLiteral("-"));
     lblDealCost->setText(FormatMoney(currency, sgRootDeals->SumGoodsColumn(9, currency)));
 
-    ShowGroupFields(FMain.References->FCuttingFields, deal, 4, panInfoDeal, pnFieldsDeal);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, deal, 4, panInfoDeal, pnFieldsDeal);
     // The fields moved the rows below them down: the panel grows to hold them all.
     int bottom = 0;
     for (QWidget* child : panInfoDeal->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -824,12 +827,12 @@ void TDealsArea::btnDealAccountListClick()
                                                     {&IENGL_SERV::GetTradersParamsByDeal, &traders},
                                                     {&IENGL_SERV::GetDealParamsByID, &deal}};
         for (const auto& [call, response] : calls) {
-            TFMain::TCallOutcome outcome;
-            if (FMain.CallService(
+            TAreaHost::TCallOutcome outcome;
+            if (FHost.CallService(
                     [&, call = call, response = response](IENGL_SERV& s, QString& errMsg, int& errCode) {
                         return (s.*call)(request, *response, errMsg, errCode);
                     },
-                    TFMain::TOnException::Show, &outcome))
+                    TAreaHost::TOnException::Show, &outcome))
                 continue;
             if (outcome.Refused)
                 MessageBox(outcome.ErrMsg, KVarnelgrove, mtInformation, mbOK, mbOK, this);
@@ -855,4 +858,10 @@ void TDealsArea::btnDealAccountListClick()
     MessageBox(QStringLiteral("Информация по совершённым биржевым сделкам успешно сохранена в директорию ") + u'"' +
                    folder + u'"',
                KVarnelgrove, mtInformation, mbOK, mbOK, this);
+}
+
+void TDealsArea::ReloadAfterFixing()
+{
+    if (FHost.ReferenceLists().GetDealUnits())
+        GetDealsList();
 }

@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
-class TFMain;
+class TAreaHost;
 class TPanelButton;
 class TRootGoodsGrid;
 class TSessionContext;
@@ -29,7 +29,7 @@ class TDealsArea : public QWidget {
 public:
     // Builds the tab's controls on the sheet; the window's reference lists fill the currency
     // and unit boxes.
-    TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
 
     // ---- the list
     TStringGrid* sgDeals;
@@ -87,6 +87,8 @@ public:
 
     // ---- operations
     void GetDealsList();
+    // After the staff fixed the deals: the deal units, then the deals page.
+    void ReloadAfterFixing();
     void ClearDealsGrid();
     void FillDealFilter(int role);
     // The area's share of the role-and-period view.
@@ -132,7 +134,7 @@ private:
     void FitDealPanel(int width);
     bool AskYesNo(const QString& text);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TSidePanels FPanels;
     // The page is being written: selections move rows without loading anything.

@@ -30,6 +30,12 @@ struct TSaleDemandRow {
 
 using TSaleDemandRows = TRowMarks<TSaleDemandRow>;
 
+// Whether a demand's detail shows the goods' minimum prices: to its owner and to the staff.
+inline bool ShowsMinPrice(const TSaleDemandRow& mark, int role)
+{
+    return mark.bSelfDemand || role == 3 || role == 4;
+}
+
 namespace SaleDemands {
 
 inline constexpr int ColCount = 12;

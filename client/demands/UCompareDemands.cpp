@@ -2,7 +2,7 @@
 
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
-#include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMisc.h"
 #include "platform/Colors.h"

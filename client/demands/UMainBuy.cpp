@@ -2,9 +2,12 @@
 
 #include "client/demands/BuyDemand.h"
 #include "client/demands/DemandData.h"
+#include "client/demands/GoodsGridCells.h"
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/demands/SaleDemandsList.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/SessionContext.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
@@ -85,8 +88,8 @@ void SetDecimals(TSpinEdit* edit, const QString& currency)
 
 std::function<int(QDialog& dialog)> TBuyPanel::RunDialog = [](QDialog& dialog) { return dialog.exec(); };
 
-TBuyPanel::TBuyPanel(TFMain& main, TSessionContext& session, QWidget* parent)
-    : QObject(parent), FMain(main), FSession(session)
+TBuyPanel::TBuyPanel(TAreaHost& host, TSessionContext& session, QWidget* parent)
+    : QObject(parent), FHost(host), FSession(session)
 {
     setObjectName(QStringLiteral("BuyPanel"));
     TimerBtnBuyEnable = new QTimer(this);
@@ -380,7 +383,7 @@ void TBuyPanel::onBuyDemandChange(QObject* sender)
         btnOKBuyDemand->setEnabled(true);
     }
     if (sender == cbBuyClientCode) {
-        FillBranchesCombo(FMain.References->ClientIdByName(cbBuyClientCode->currentText()), true, cbBuyBranch);
+        FillBranchesCombo(FHost.ReferenceLists().ClientIdByName(cbBuyClientCode->currentText()), true, cbBuyBranch);
         SelectComboItemByID(QString(), cbBuyBranch);
     }
 }
@@ -540,7 +543,7 @@ void TBuyPanel::edBuyNewPriceExit()
 
 void TBuyPanel::ShowGoodsDetail(int row)
 {
-    const QStringList& detail = FMain.References->FGoodCuttingDetail;
+    const QStringList& detail = FHost.ReferenceLists().FGoodCuttingDetail;
     if (!detail.isEmpty() && row >= 1 && row - 1 < detail.size())
         mBuyGoodCuttingDetail->setPlainText(detail.at(row - 1));
 }
@@ -588,7 +591,7 @@ bool TBuyPanel::eventFilter(QObject* watched, QEvent* event)
 bool TBuyPanel::OpenPaymentConditions(TPayConditionData& data)
 {
     return TFPaymentConditions::Edit(
-        &FMain, [this]() -> IENGL_SERV& { return FMain.Service(); }, FSession.AccountKey, data, RunDialog);
+        FHost.DialogParent(), [this]() -> IENGL_SERV& { return FHost.Service(); }, FSession.AccountKey, data, RunDialog);
 }
 
 void TBuyPanel::beBuyPayConditionButtonClick()
@@ -689,7 +692,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     ShowMode(lblBuyCaption->text(), CounterDemand());
 
     // The record's client when the user has it, else the first.
-    int client = cbBuyClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT")));
+    int client = cbBuyClientCode->findText(FHost.ReferenceLists().ClientNameById(r.Field(u"ID_CLIENT")));
     if (client < 0 || r.Field(u"ID_CLIENT").isEmpty())
         client = cbBuyClientCode->findText(r.Field(u"NAME_CLIENT"));
     if (client < 0 || cbBuyClientCode->itemText(client).isEmpty())
@@ -699,7 +702,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     SelectComboItemByID(r.Field(u"ID_FIRM_BRANCH_BUYER"), cbBuyBranch);
 
     sgBuyRootGoods->FillGoods(r, false);
-    mBuyGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
+    mBuyGoodCuttingDetail->setPlainText(FHost.ReferenceLists().FGoodCuttingDetail.value(0));
     TGridGoodsCells goods(*sgBuyRootGoods);
     {
         const TTotals t = PanelTotals(goods, TCostField::seBuyCost, currency, ownRate);
@@ -722,7 +725,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
         WritePrices(p, false);
     }
     SetControlTag(btnOKBuyDemand, 1);
-    ShowGroupFields(FMain.References->FCuttingFields, r, 2, panBuyDemand, pnFieldsBuy);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, r, 2, panBuyDemand, pnFieldsBuy);
     FFilling = false;
 }
 
@@ -780,24 +783,24 @@ void TBuyPanel::btnOKBuyDemandClick()
     for (int n = 1; n < sgBuyRootGoods->RowCount(); ++n)
         rq.Goods.append({sgBuyRootGoods->Objects(0, n), ReadTypedNumber(sgBuyRootGoods->Cells(7, n)),
                          ReadTypedNumber(sgBuyRootGoods->Cells(4, n))});
-    rq.ClientId = FMain.References->ClientIdByName(cbBuyClientCode->currentText());
+    rq.ClientId = FHost.ReferenceLists().ClientIdByName(cbBuyClientCode->currentText());
 
     BuyDemand::TSendResult result;
     try {
-        result = BuyDemand::Send([this]() -> IENGL_SERV& { return FMain.Service(); }, CounterDemand(),
+        result = BuyDemand::Send([this]() -> IENGL_SERV& { return FHost.Service(); }, CounterDemand(),
                                  BuyDemand::BuildRequest(rq), [](const QString& errMsg) {
                                      return MessageBox(errMsg, QStringLiteral("Заявки"), mtInformation, mbYesNo,
                                                        mbNo) == mrYes;
                                  });
     } catch (const std::exception& e) {
         // The trader's entries stay: no reload, the change flag as it was.
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
     if (!result.Result && result.ErrCode != 0)
         MessageBox(result.ErrMsg, KBoxCaption, mtInformation, mbOK);
     else
-        FMain.ShowStatus(result.ErrMsg);
+        FHost.ShowStatus(result.ErrMsg);
     FSession.BuyDemandChanged = false;
     if (Host.ReloadList)
         Host.ReloadList();

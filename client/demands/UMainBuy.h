@@ -21,7 +21,7 @@ class QPlainTextEdit;
 class QTimer;
 class QWidget;
 class TButtonEdit;
-class TFMain;
+class TAreaHost;
 class TPanelButton;
 class TRecordFields;
 class TRootGoodsGrid;
@@ -54,7 +54,7 @@ public:
         std::function<double()> PriceStepValue;
     };
 
-    TBuyPanel(TFMain& main, TSessionContext& session, QWidget* parent);
+    TBuyPanel(TAreaHost& host, TSessionContext& session, QWidget* parent);
     ~TBuyPanel() override;
 
     THost Host;
@@ -165,7 +165,7 @@ private:
     void WidenControls(int width);
     void ShowGoodsDetail(int row);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     int FEditorRow = -1;
     bool FFilling = false;

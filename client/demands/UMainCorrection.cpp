@@ -2,11 +2,14 @@
 
 #include "client/demands/BuyDemand.h"
 #include "client/demands/DemandCorrection.h"
+#include "client/demands/GoodsGridCells.h"
 #include "client/demands/DemandData.h"
 #include "client/demands/DetailPanels.h"
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/demands/PriceStep.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/SessionContext.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
 #include "client/common/UMainGoods.h"
@@ -58,8 +61,8 @@ QLabel* AddValue(QWidget* panel, const QString& name, int y)
 
 std::function<int(QDialog& dialog)> TCorrectionPanel::RunDialog = [](QDialog& dialog) { return dialog.exec(); };
 
-TCorrectionPanel::TCorrectionPanel(TFMain& main, TSessionContext& session, QWidget* parent)
-    : QObject(parent), FMain(main), FSession(session)
+TCorrectionPanel::TCorrectionPanel(TAreaHost& host, TSessionContext& session, QWidget* parent)
+    : QObject(parent), FHost(host), FSession(session)
 {
     setObjectName(QStringLiteral("CorrectionPanel"));
     BuildPer3Panel(parent);
@@ -156,7 +159,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     mPer3GoodCuttingDetail->setReadOnly(true);
     mPer3GoodCuttingDetail->setFixedHeight(44);
     col->addWidget(mPer3GoodCuttingDetail);
-    sgPer3RootGoods->SetDetailMemo(mPer3GoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgPer3RootGoods->SetDetailMemo(mPer3GoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
     // A price cell selected counts as a change of the panel.
     sgPer3RootGoods->OnGoodsSelect = [this](int) {
         if (ControlTag(btnEditDemand3) == 1)
@@ -259,7 +262,7 @@ void TCorrectionPanel::FillDelivery(const TRecordFields& r)
     dtpPer3DelivPeriodDateTo->setDate(today);
     {
         const QSignalBlocker term(cbPer3DelivPeriod);
-        FMain.References->FillDeliveryCombos(r.Field(u"TERM_ID"), cbPer3DelivPeriod);
+        FHost.ReferenceLists().FillDeliveryCombos(r.Field(u"TERM_ID"), cbPer3DelivPeriod);
         SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbPer3DelivPeriod);
     }
     cbPer3DelivPeriodChange();
@@ -293,7 +296,7 @@ void TCorrectionPanel::ShowPer3CrossMark(bool shown)
 
 // ---------------------------------------------------------------- fills
 
-TOwnDemandsArea::TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFields& r, bool editable, int demandId)
+TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFields& r, bool editable, int demandId)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{sePer3Cost, cbPer3DelivPeriod, bePer3PayCondition, cbPer3Finance,
                                                      btnEditDemand3})
@@ -314,24 +317,24 @@ TOwnDemandsArea::TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFiel
     bePer3PayCondition->SetText(r.Field(u"USL_OPL"));
     {
         const QSignalBlocker finance(cbPer3Finance);
-        FMain.References->GetFinanceSources(demandId);
+        FHost.ReferenceLists().GetFinanceSources(demandId);
         SelectComboItemByID(r.Field(u"ID_FINANCE").trimmed(), cbPer3Finance);
         if (StrToIntDef(r.Field(u"ID_FINANCE"), -1) < 0)
             cbPer3Finance->setCurrentIndex(-1);
     }
-    cbPer3ClientCode->setCurrentIndex(cbPer3ClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT"))));
-    FillBranchesCombo(FMain.References->ClientIdByName(cbPer3ClientCode->currentText()), false, cbPer3Branch);
+    cbPer3ClientCode->setCurrentIndex(cbPer3ClientCode->findText(FHost.ReferenceLists().ClientNameById(r.Field(u"ID_CLIENT"))));
+    FillBranchesCombo(FHost.ReferenceLists().ClientIdByName(cbPer3ClientCode->currentText()), false, cbPer3Branch);
     SelectComboItemByID(QString::number(r.IntField(u"ID_FIRM_BRANCH_SALER", -1)), cbPer3Branch);
     mePer3AddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
 
     sgPer3RootGoods->FillGoods(r, true);
-    mPer3GoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
+    mPer3GoodCuttingDetail->setPlainText(FHost.ReferenceLists().FGoodCuttingDetail.value(0));
     FPriceStep = Host.PriceStepValue ? Host.PriceStepValue() : 0;
     sePer3Cost->setMaximum(100000000000.0);
     sePer3Cost->setDecimals(GetCurrencyPrecision(currency));
     double rate = 0;
     ShowTotals(currency, TryStrToFloat(r.Field(u"ACT").trimmed(), rate));
-    ShowGroupFields(FMain.References->FCuttingFields, r, 6, panPer3Demand, pnFieldsPer3);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, r, 6, panPer3Demand, pnFieldsPer3);
     SetControlTag(btnEditDemand3, 1);
     return {lblPer3SumAct->text(), sePer3Cost->value()};
 }
@@ -388,8 +391,8 @@ void TCorrectionPanel::FillPer3FromCounter(const TRecordFields& c, const TRecord
     if (!sameRate)
         MessageBox(QStringLiteral("Ставки НДС покупателя и продавца не совпадают. При необходимости, выполните "
                                   "корректировку стоимости лота или цен услуг."),
-                   Caption, mtInformation, mbOK, mbOK, &FMain);
-    FMain.References->FillCuttingDetailLabels(panPer3Demand, c);
+                   Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
+    FHost.ReferenceLists().FillCuttingDetailLabels(panPer3Demand, c);
     FSession.Demand3Changed = true;
     SetControlTag(btnEditDemand3, 1);
 }
@@ -432,7 +435,7 @@ bool TCorrectionPanel::ValidateDemandPrices(const TGoodsCells& goods, int colCou
                                                                    FSession.CurPeriodType, FSession.bAccessCorrection);
     if (message.isEmpty())
         return true;
-    MessageBox(message, Caption, mtInformation, mbOK, mbOK, &FMain);
+    MessageBox(message, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
     return false;
 }
 
@@ -469,7 +472,7 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
     checks.DateTo = p.To->date();
     const QString message = DemandCorrection::ValidateSend(checks);
     if (!message.isEmpty()) {
-        MessageBox(message, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(message, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
         return false;
     }
     TGridGoodsCells goods(*p.Goods);
@@ -477,7 +480,7 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
         return false;
     CaptureDemandData(nullptr, false);
     if (DemandDataUnchanged()) {
-        MessageBox(DemandCorrection::NoChange, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(DemandCorrection::NoChange, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
         return false;
     }
     // The volume comes from the list's row of this very demand.
@@ -485,7 +488,7 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
     const auto& rowOf = correctionPanel ? Host.SaleRowOfDemand : Host.SelfRowOfDemand;
     QString lotVolume;
     if (!(rowOf && rowOf(demandId, lotVolume))) {
-        MessageBox(DemandCorrection::Repeat, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(DemandCorrection::Repeat, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
         return false;
     }
 
@@ -504,21 +507,21 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
     rq.PaymentBlock = BuildPaymentConditionRequest(FPayConditionData);
     for (int n = 1; n < p.Goods->RowCount(); ++n)
         rq.Goods.append({p.Goods->Objects(0, n), ReadTypedNumber(p.Goods->Cells(7, n)), ReadTypedNumber(p.Goods->Cells(8, n))});
-    rq.ClientId = FMain.References->ClientIdByName(p.Client->currentText());
+    rq.ClientId = FHost.ReferenceLists().ClientIdByName(p.Client->currentText());
 
     QString response, errMsg;
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().EditNewEngRootDemand(DemandCorrection::BuildRequest(rq), response, errMsg, errCode);
+        ok = FHost.Service().EditNewEngRootDemand(DemandCorrection::BuildRequest(rq), response, errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return false;
     }
     if (!ok)
-        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
     else
-        FMain.ShowStatus(errMsg);
+        FHost.ShowStatus(errMsg);
     return true;
 }
 
@@ -563,7 +566,7 @@ void TCorrectionPanel::sePer3CostButtonClick(bool down)
 bool TCorrectionPanel::OpenPaymentConditions(TPayConditionData& data)
 {
     return TFPaymentConditions::Edit(
-        &FMain, [this]() -> IENGL_SERV& { return FMain.Service(); }, FSession.AccountKey, data, RunDialog);
+        FHost.DialogParent(), [this]() -> IENGL_SERV& { return FHost.Service(); }, FSession.AccountKey, data, RunDialog);
 }
 
 void TCorrectionPanel::bePer3PayConditionButtonClick()
@@ -584,23 +587,23 @@ void TCorrectionPanel::btnDelLastBuyDemandClick()
     if (demandId < 1)
         return;
     if (MessageBox(QStringLiteral("Снять заявку на продажу?"), QStringLiteral("Заявки"), mtInformation, mbYesNo, mbYes,
-                   &FMain) != mrYes)
+                   FHost.DialogParent()) != mrYes)
         return;
     QString errMsg;
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().DelEngLastBuyDemandById(
+        ok = FHost.Service().DelEngLastBuyDemandById(
             DemandCorrection::WithdrawalRequest(FSession.SectionId, FSession.SessionId, demandId), errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
     if (!ok) {
-        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
         return;
     }
-    FMain.ShowStatus(errMsg);
+    FHost.ShowStatus(errMsg);
     if (Host.ReloadSaleDemands)
         Host.ReloadSaleDemands();
 }
@@ -711,7 +714,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     mEditGoodCuttingDetail->setReadOnly(true);
     mEditGoodCuttingDetail->setFixedHeight(44);
     v->addWidget(mEditGoodCuttingDetail);
-    sgRootEdit->SetDetailMemo(mEditGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgRootEdit->SetDetailMemo(mEditGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
     sgRootEdit->OnGoodsSelect = [this](int) {
         if (ControlTag(btnOKEditDemand) == 1)
             FSession.EditDemandChanged = true;
@@ -824,7 +827,7 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
         CaptureDemandData(&r, true);
         {
             const QSignalBlocker term(cbEditDelivPeriod);
-            FMain.References->FillDeliveryCombos(r.Field(u"TERM_ID"), cbEditDelivPeriod);
+            FHost.ReferenceLists().FillDeliveryCombos(r.Field(u"TERM_ID"), cbEditDelivPeriod);
             SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbEditDelivPeriod);
         }
         cbEditDelivPeriodChange();
@@ -858,17 +861,17 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     meEditAddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
     {
         const QSignalBlocker finance(cbEditFinance);
-        FMain.References->GetFinanceSources(demandId);
+        FHost.ReferenceLists().GetFinanceSources(demandId);
         cbEditFinance->setCurrentIndex(-1);
         SelectComboItemByID(r.Field(u"ID_FINANCE").trimmed(), cbEditFinance);
     }
-    cbEditClientCode->setCurrentIndex(cbEditClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT"))));
+    cbEditClientCode->setCurrentIndex(cbEditClientCode->findText(FHost.ReferenceLists().ClientNameById(r.Field(u"ID_CLIENT"))));
     if (cbEditClientCode->currentIndex() >= 0)
-        FillBranchesCombo(FMain.References->ClientIdByName(cbEditClientCode->currentText()), false, cbEditBranch);
+        FillBranchesCombo(FHost.ReferenceLists().ClientIdByName(cbEditClientCode->currentText()), false, cbEditBranch);
     SelectComboItemByID(QString::number(r.IntField(u"ID_FIRM_BRANCH_SALER", -1)), cbEditBranch);
 
     sgRootEdit->FillGoods(r, showMinPrice);
-    mEditGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
+    mEditGoodCuttingDetail->setPlainText(FHost.ReferenceLists().FGoodCuttingDetail.value(0));
     double rate = 0;
     ShowEditTotals(currency, TryStrToFloat(r.Field(u"ACT").trimmed(), rate));
     FPriceStep = Host.PriceStepValue ? Host.PriceStepValue() : 0;
@@ -880,7 +883,7 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     seEditCost->setValue(cost);
     SetControlTag(btnOKEditDemand, 1);
     sgRootEdit->ResizeRootGoodsColumns(showMinPrice);
-    ShowGroupFields(FMain.References->FCuttingFields, r, 1, panEditDemand, pnFieldsEdit);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, r, 1, panEditDemand, pnFieldsEdit);
 }
 
 void TCorrectionPanel::seEditCostButtonClick(bool down)
@@ -946,4 +949,9 @@ void TCorrectionPanel::btnCancelEditDemandClick()
 void TCorrectionPanel::RzPanel12Click()
 {
     ToggleEditPanel();
+}
+
+int TCorrectionPanel::Per3DemandId() const
+{
+    return StrToIntDef(lblNumDemand->text(), -1);
 }

@@ -5,7 +5,9 @@
 #include "client/demands/ListLoad.h"
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/ExceptionText.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
 #include "client/common/UMainGoods.h"
@@ -151,8 +153,8 @@ QString Money(const QString& currency, double value)
 
 } // namespace
 
-TOwnDemandsArea::TOwnDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
-    : QObject(sheet), FMain(main), FSession(session), FPaging(session.SelfFirstRow, session.PageSize)
+TOwnDemandsArea::TOwnDemandsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet)
+    : QObject(sheet), FHost(host), FSession(session), FPaging(session.SelfFirstRow, session.PageSize)
 {
     setObjectName(QStringLiteral("OwnDemandsArea"));
     InitOwnMarkPictures();
@@ -383,7 +385,7 @@ void TOwnDemandsArea::BuildQueuePanel()
     mCrossGoodCuttingDetail = NewMemo(QStringLiteral("mCrossGoodCuttingDetail"), pnCrossDemandQueue);
     mCrossGoodCuttingDetail->setFixedHeight(50);
     col->addWidget(mCrossGoodCuttingDetail);
-    sgCrossRootGoods->SetDetailMemo(mCrossGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgCrossRootGoods->SetDetailMemo(mCrossGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
 
     sgCrossDemands->OnSelectCell = [this](int ACol, int ARow, bool&, TGridSelectOrigin) {
         sgCrossDemandsSelectCell(TSender::Grid, ACol, ARow);
@@ -434,7 +436,7 @@ void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
     const QString request =
         SelfDemandsRequest(FSession.SectionId, FSession.SessionId, bUpdate, FPaging.RequestFirst(), asked);
     ListLoad::LoadPage(
-        FMain, &IENGL_SERV::GetSaleDemands, request, asked,
+        FHost, &IENGL_SERV::GetSaleDemands, request, asked,
         [this] {
             FPaging.Empty();
             ShowPaging();
@@ -555,7 +557,7 @@ bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
         found = ApplyCounterPage(queue, page.Response, page.FindCount, page.Asked) > 0;
     };
     // The period-3 list leaves a page it cannot read to its caller.
-    return ListLoad::LoadPage(FMain, &IENGL_SERV::GetBuyDemands,
+    return ListLoad::LoadPage(FHost, &IENGL_SERV::GetBuyDemands,
                               CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId),
                               OwnDemands::CrossPageCount, empty, apply,
                               queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise) &&
@@ -694,16 +696,16 @@ void TOwnDemandsArea::btnSetObservedClick()
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().SetObservedDemand(ObservedRequest(FSession.SessionId, mark.iDemand, sign), errMsg, errCode);
+        ok = FHost.Service().SetObservedDemand(ObservedRequest(FSession.SessionId, mark.iDemand, sign), errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
     if (ReloadSaleDemands)
         ReloadSaleDemands();
-    FMain.ShowStatus(errMsg);
+    FHost.ShowStatus(errMsg);
     if (!ok)
-        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
     if (FocusSaleDemands)
         FocusSaleDemands();
 }
@@ -754,7 +756,7 @@ bool TOwnDemandsArea::LoadDetail(bool counter, int demandId, TRecordFields& reco
     // The poll waits while the detail loads; a poll stopped meanwhile stays stopped.
     const TPollHold hold(FSession);
     QString response;
-    return ListLoad::LoadRecord(FMain, counter ? &IENGL_SERV::GetCrossRootDemandInfo : &IENGL_SERV::GetRootDemandInfo,
+    return ListLoad::LoadRecord(FHost, counter ? &IENGL_SERV::GetCrossRootDemandInfo : &IENGL_SERV::GetRootDemandInfo,
                                 DetailRequest(FSession.SectionId, FSession.SessionId, demandId), response, record);
 }
 
@@ -793,7 +795,7 @@ void TOwnDemandsArea::FillCrossPanel(const TRecordFields& rec)
     meCrossDeliveryPeriod->setPlainText(rec.Field(u"DELIVERY_PERIOD"));
     meCrossPayCondition->setPlainText(rec.Field(u"USL_OPL"));
     meCrossAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
-    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(rec);
+    FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(rec);
     sgCrossRootGoods->FillGoods(rec, false);
     double rate = 0;
     lblCrossCurPrice->setText(Money(currency, sgCrossRootGoods->SumGoodsColumn(7, currency)));
@@ -801,9 +803,9 @@ void TOwnDemandsArea::FillCrossPanel(const TRecordFields& rec)
                                                                : QStringLiteral("-"));
     lblCrossCost->setText(Money(currency, sgCrossRootGoods->SumGoodsColumn(9, currency)));
     if (lotChanged)
-        ShowGroupFields(FMain.References->FCuttingFields, rec, 3, panCrossDemand, pnFieldsCross);
+        ShowGroupFields(FHost.ReferenceLists().FCuttingFields, rec, 3, panCrossDemand, pnFieldsCross);
     else
-        FMain.References->FillCuttingDetailLabels(panCrossDemand, rec);
+        FHost.ReferenceLists().FillCuttingDetailLabels(panCrossDemand, rec);
 }
 
 void TOwnDemandsArea::sgSelfDemandsSelectCell(TSender Sender, int, int ARow)
@@ -839,10 +841,10 @@ void TOwnDemandsArea::sgSelfDemandsSelectCell(TSender Sender, int, int ARow)
         return;
     }
     SelfDemandRecord = record;
-    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
+    FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
     const TPer3Totals totals = FillPer3FromOwn ? FillPer3FromOwn(record, editable, SelectedSelfDemandId) : TPer3Totals{};
     FillSelf3Panel(record, totals);
-    ShowGroupFields(FMain.References->FCuttingFields, record, 5, panSelf3Demand, pnFieldsSelf3);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, record, 5, panSelf3Demand, pnFieldsSelf3);
     FSession.Demand3Changed = false;
 }
 
@@ -892,4 +894,26 @@ void TOwnDemandsArea::sgPer3CrossDemandsSelectCell(TSender Sender, int, int ARow
     }
     if (FillPer3FromCounter)
         FillPer3FromCounter(record, SelfDemandRecord, lblSelf3Act->text());
+}
+
+// ---------------------------------------------------------------- for the panels around the lists
+
+bool TOwnDemandsArea::RowOfDemand(int demandId, QString& lotVolume) const
+{
+    return ListLoad::RowOfDemand(*sgSelfDemands, SelfDemandRows, demandId, lotVolume);
+}
+
+void TOwnDemandsArea::ReloadSelectedSelfDemand()
+{
+    GetSelfDemandsList(true);
+    FSession.Demand3Changed = false;
+    sgSelfDemands->setFocus();
+    FDemand3Drawing = true;
+    sgSelfDemandsSelectCell(TSender::Form, 1, sgSelfDemands->Row());
+}
+
+void TOwnDemandsArea::FocusCrossDemands()
+{
+    sgCrossDemands->SetRow(1);
+    sgCrossDemands->setFocus();
 }

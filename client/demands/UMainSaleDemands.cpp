@@ -4,7 +4,8 @@
 #include "client/demands/ListLoad.h"
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
@@ -165,8 +166,8 @@ bool TSaleFilterRow::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- the area
 
-TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
-    : QObject(sheet), FMain(main), FSession(session), FPaging(session.SaleFirstRow, session.PageSize)
+TSaleDemandsArea::TSaleDemandsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet)
+    : QObject(sheet), FHost(host), FSession(session), FPaging(session.SaleFirstRow, session.PageSize)
 {
     setObjectName(QStringLiteral("SaleDemandsArea"));
     InitMarkPictures();
@@ -512,7 +513,7 @@ void TSaleDemandsArea::ApplyFilterKindChange()
     ShowPaging();
     ClearFilterRow();
     btnSetFilterClick();
-    FMain.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, false);
+    FHost.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, false);
 }
 
 void TSaleDemandsArea::cbDemandFilterChange()
@@ -539,7 +540,7 @@ void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
     rq.FirstRow = FPaging.RequestFirst();
     rq.PageSize = FPaging.RequestCount();
     ListLoad::LoadPage(
-        FMain, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
+        FHost, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
         BuildRequest(rq), rq.PageSize, [this] { EmptyList(); },
         [this](const ListLoad::TListPage& page) {
             ApplyPage(page.Response, page.AllCount, page.FindCount, page.Asked);
@@ -555,7 +556,7 @@ void TSaleDemandsArea::WriteBlankRow(int row)
 
 void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int findCount, int asked)
 {
-    lblRefreshTime->setText(FMain.lbExchangeTime->text());
+    lblRefreshTime->setText(FHost.ExchangeTimeText());
     for (TPanelButton* b : {btnInfoDemand, btnCrossDemand, btnCompareDemands, btnSetObserved})
         b->setEnabled(true);
     FPaging.SetTotal(allCount);
@@ -594,8 +595,7 @@ void TSaleDemandsArea::EmptyList()
 {
     FPaging.Empty();
     ShowPaging();
-    FMain.lbCurLot->clear();
-    FMain.lbCurLotTime->clear();
+    FHost.ClearCurLot();
     ClearDemandsGrid();
     for (TPanelButton* b : {btnCompareDemands, btnInfoDemand, btnCrossDemand, btnAddDemand, btnAddAlterDemand,
                             btnEditDemand, btnSetObserved})
@@ -669,11 +669,11 @@ void TSaleDemandsArea::LoadSelectedDemand(int ARow)
     const TPollHold hold(FSession);
     QString response;
     TRecordFields record;
-    if (!ListLoad::LoadRecord(FMain, &IENGL_SERV::GetRootDemandInfo,
+    if (!ListLoad::LoadRecord(FHost, &IENGL_SERV::GetRootDemandInfo,
                               DetailRequest(FSession.SectionId, FSession.SessionId, SelectedDemandId), response, record,
                               &FDemandDrawing))
         return;
-    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
+    FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
     if (info)
         FillInfoPanel(record, ARow);
     else if (edit) {
@@ -834,7 +834,7 @@ void TSaleDemandsArea::BuildInfoPanel()
     mInfoGoodCuttingDetail = NewMemo(QStringLiteral("mInfoGoodCuttingDetail"), content);
     mInfoGoodCuttingDetail->setFixedHeight(48);
     v->addWidget(mInfoGoodCuttingDetail);
-    sgRootGoods->SetDetailMemo(mInfoGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgRootGoods->SetDetailMemo(mInfoGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
 
     auto* totals = new QWidget(content);
     totals->setObjectName(QStringLiteral("pnInfoTotals"));
@@ -892,9 +892,9 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
     meInfoAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
 
     const TSaleDemandRow& mark = SaleDemandRows[ARow];
-    const bool showMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;
+    const bool showMinPrice = ::ShowsMinPrice(mark, FSession.UserRole);
     sgRootGoods->FillGoods(rec, showMinPrice);
-    const QStringList& detail = FMain.References->FGoodCuttingDetail;
+    const QStringList& detail = FHost.ReferenceLists().FGoodCuttingDetail;
     mInfoGoodCuttingDetail->setPlainText(detail.isEmpty() ? QString() : detail.first());
 
     double number = 0;
@@ -905,7 +905,7 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
     lblInfoCost->setText(FormatMoney(currency, sgRootGoods->SumGoodsColumn(10, currency)));
 
     sgRootGoods->ResizeRootGoodsColumns(showMinPrice);
-    ShowGroupFields(FMain.References->FCuttingFields, rec, 0, panAboutDemand, pnFieldsInfo);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, rec, 0, panAboutDemand, pnFieldsInfo);
 }
 
 // ---------------------------------------------------------------- the panel buttons
@@ -1049,4 +1049,56 @@ void TSaleDemandsArea::sgSaleDemandsResize()
     btnSetFilter->move(left + width + 4, 16);
     btnClearFilter->move(btnSetFilter->x() + btnSetFilter->width() + 4, 16);
     // Row heights follow the new widths by themselves.
+}
+
+// ---------------------------------------------------------------- for the panels beside the list
+
+TSaleDemandRow TSaleDemandsArea::SelectedRow() const
+{
+    return SaleDemandRows[sgSaleDemands->Row()];
+}
+
+TSaleDemandRow& TSaleDemandsArea::RowMark(int row)
+{
+    if (TSaleDemandRow* mark = SaleDemandRows.Entry(row))
+        return *mark;
+    FBlankRow = TSaleDemandRow{};
+    return FBlankRow;
+}
+
+bool TSaleDemandsArea::RowOfDemand(int demandId, QString& lotVolume) const
+{
+    return ListLoad::RowOfDemand(*sgSaleDemands, SaleDemandRows, demandId, lotVolume);
+}
+
+bool TSaleDemandsArea::ShowsMinPrice(int row) const
+{
+    return ::ShowsMinPrice(SaleDemandRows[row], FSession.UserRole);
+}
+
+void TSaleDemandsArea::SelectDemandId(int demandId)
+{
+    SelectedDemandId = demandId;
+}
+
+void TSaleDemandsArea::ResetDetailButtons()
+{
+    btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+    btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+}
+
+void TSaleDemandsArea::ReloadSelectedRow(bool currentColumn)
+{
+    FDemandDrawing = true;
+    sgSaleDemandsSelectCell(TSender::Form, currentColumn ? sgSaleDemands->Col() : 1, sgSaleDemands->Row());
+}
+
+void TSaleDemandsArea::FocusList()
+{
+    sgSaleDemands->setFocus();
+}
+
+int TSaleDemandsArea::ListWidth() const
+{
+    return pnDemandNavigation->width();
 }

@@ -3,7 +3,7 @@
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
 #include "client/common/PagingControls.h"
-#include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainWidgets.h"
 #include "client/common/ViewByRolePeriod.h"
 #include "platform/Formats.h"

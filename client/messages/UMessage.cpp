@@ -1,7 +1,7 @@
 #include "client/messages/UMessage.h"
 
 #include "client/service/ENGL_SERVIntf.h"
-#include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "platform/Colors.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
@@ -378,6 +378,14 @@ bool TFMessage::ReadResponse(const TReadCall& call, QString& response)
         ShowExceptionText(ExceptionText(e));
         return false;
     }
+}
+
+void TFMessage::ReloadMessages()
+{
+    GetAllTradersMsg(false);
+    GetMessages();
+    if (FRole == KOperatorRole)
+        GetTemplates();
 }
 
 void TFMessage::GetAllTradersMsg(bool ARefreshLists)

@@ -5,7 +5,9 @@
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
 #include "client/traders/TradersList.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/ExceptionText.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMainWidgets.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
@@ -50,8 +52,8 @@ bool IsEnter(int key)
 
 } // namespace
 
-TTradersArea::TTradersArea(TFMain& main, TSessionContext& session, QWidget* sheet)
-    : QWidget(sheet), FMain(main), FSession(session), FPaging(session.TraderFirstRow, session.PageSize)
+TTradersArea::TTradersArea(TAreaHost& host, TSessionContext& session, QWidget* sheet)
+    : QWidget(sheet), FHost(host), FSession(session), FPaging(session.TraderFirstRow, session.PageSize)
 {
     setObjectName(QStringLiteral("TradersArea"));
 
@@ -202,16 +204,16 @@ void TTradersArea::GetTradersList()
     int allCount = 0, findCount = 0, errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().GetInfoTraders(request, response, allCount, findCount, errMsg, errCode);
+        ok = FHost.Service().GetInfoTraders(request, response, allCount, findCount, errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
     if (!ok) {
         if (errCode == 6)
             ClearTradersGrid();
         else
-            FMain.ShowStatus(errMsg);
+            FHost.ShowStatus(errMsg);
         return;
     }
 
@@ -274,16 +276,16 @@ void TTradersArea::RunSetter(const QString& question, const TSetterCall& call)
     QString errMsg;
     int errCode = 0;
     try {
-        ok = call(FMain.Service(), errMsg, errCode);
+        ok = call(FHost.Service(), errMsg, errCode);
         // A change the read brings is applied as the poll applies it.
-        if (FMain.GetCurPeriodState())
-            FMain.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, true);
+        if (FHost.GetCurPeriodState())
+            FHost.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, true);
         GetTradersList();
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
-    FMain.ShowStatus(errMsg);
+    FHost.ShowStatus(errMsg);
     if (!ok)
         MessageBox(errMsg, KRefusalCaption, mtInformation, mbOK, mbNone, this);
 }

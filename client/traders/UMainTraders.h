@@ -14,7 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class TFMain;
+class TAreaHost;
 class TGridCanvas;
 class TPanelButton;
 class TSessionContext;
@@ -26,7 +26,7 @@ class TTradersArea : public QWidget {
 
 public:
     // Builds the tab's controls on `sheet`.
-    TTradersArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TTradersArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
     ~TTradersArea() override;
 
     // The trader last selected in the grid; a load selects his row again.
@@ -91,7 +91,7 @@ private:
     using TSetterCall = std::function<bool(IENGL_SERV& service, QString& errMsg, int& errCode)>;
     void RunSetter(const QString& question, const TSetterCall& call);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
     const TPageTurns FPageTurns{FPaging, [this] { ApplyPaging(); }, [this] { GetTradersList(); }};

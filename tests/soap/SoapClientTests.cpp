@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <set>
 
 using namespace soap;
 using soaptest::THttpServer;
@@ -422,4 +423,62 @@ TEST(SoapClient, ClientsOnSeveralThreadsAtOnce)
     for (std::thread& th : threads)
         th.join();
     EXPECT_EQ(good, 20);
+}
+
+// A client keeps its connection between calls; a new address, other proxy settings or a
+// failed call start a new one. The server tells connections apart by the client's port.
+TEST(SoapClient, ConnectionIsKeptWhileAddressAndProxyStay)
+{
+    std::mutex lock;
+    std::set<int> ports;
+    std::atomic<bool> fail{false};
+    THttpServer server;
+    server.Srv.set_keep_alive_max_count(100);
+    server.Srv.Post(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ports.insert(req.remote_port);
+        }
+        if (fail)
+            res.status = 503;
+        else
+            res.set_content(SessionsReply(), "text/xml");
+    });
+    server.Start();
+    const auto connections = [&] {
+        std::lock_guard<std::mutex> g(lock);
+        return int(ports.size());
+    };
+    const QString self = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+
+    TSoapClient c = Client(server.Url());
+    for (int i = 0; i < 3; ++i)
+        CallGetSessions(c);
+    EXPECT_EQ(connections(), 1) << "three calls, one connection";
+
+    fail = true;
+    EXPECT_THAT(Failure(c), HasSubstr("(503) Service Unavailable"));
+    fail = false;
+    CallGetSessions(c);
+    CallGetSessions(c);
+    EXPECT_EQ(connections(), 2) << "a failed call starts afresh";
+
+    c.SetURL(server.Url("/soap/ILoginSRV"));
+    CallGetSessions(c);
+    CallGetSessions(c);
+    EXPECT_EQ(connections(), 3) << "a new address starts afresh";
+
+    c.SetProxy(self, "", "");
+    CallGetSessions(c);
+    CallGetSessions(c);
+    EXPECT_EQ(connections(), 4) << "a proxy starts afresh";
+    c.SetProxy(self, "trader", "secret");
+    CallGetSessions(c);
+    EXPECT_EQ(connections(), 5) << "other proxy credentials start afresh";
+
+    const TSoapClient other = Client(server.Url());
+    CallGetSessions(other);
+    CallGetSessions(c);
+    CallGetSessions(other);
+    EXPECT_EQ(connections(), 6) << "each client has its own connection";
 }
