@@ -1,10 +1,11 @@
 // Readers that must stay linear on any reply: one record whose names share their length and
 // their first, middle and last characters beside one of the same size whose names spread,
-// the detail record of 10 000 goods, and the payment dialog and delivery combos at 1 000
-// and 4 000 entries.
+// the detail record of 10 000 goods, the payment dialog and delivery combos at 1 000 and
+// 4 000 entries, and a sale page whose reply claims four million records.
 #include "bench/BenchApp.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMisc.h"
+#include "client/demands/SaleDemandsList.h"
 #include "client/demands/UPaymentConditions.h"
 #include "client/service/ENGL_SERVRecords.h"
 
@@ -120,5 +121,14 @@ void BM_FillDeliveryCombos(benchmark::State& state)
     ResetMiscListsForTest();
 }
 BENCHMARK(BM_FillDeliveryCombos)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// 4 MB of "#" claiming as many records, for a page of 20: only the page is read.
+void BM_SalePageOfClaimedRecords(benchmark::State& state)
+{
+    const QString text(4 << 20, u'#');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaleDemands::ReadPage(text, 4 << 20, 20).size());
+}
+BENCHMARK(BM_SalePageOfClaimedRecords)->Unit(benchmark::kMicrosecond);
 
 } // namespace
