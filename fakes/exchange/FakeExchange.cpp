@@ -1,22 +1,14 @@
 // The fake exchange's server: routing by address, the call log, scripted replies.
 #include "fakes/exchange/FakeExchange.h"
-#include "fakes/common/FakeSockets.h"
 
+#include "fakes/common/FakeSockets.h"
 #include "fakes/exchange/FakeServices.h"
 #include "platform/Exception.h"
 #include "soap/SoapErrors.h"
 
 #include <httplib.h>
 
-#include <QDir>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 

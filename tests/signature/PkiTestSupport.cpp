@@ -12,17 +12,6 @@ TKey NewEcKey()
     return TKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
 }
 
-QByteArray PrivateKeyPem(EVP_PKEY* key)
-{
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    QByteArray pem(data, size);
-    BIO_free(bio);
-    return pem;
-}
-
 static X509* ParseX509(const QByteArray& der)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(der.constData());

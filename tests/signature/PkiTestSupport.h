@@ -36,8 +36,6 @@ QByteArray SignDetached(const QByteArray& text, const QByteArray& certificate, E
 // A SignedData with certificates and no signer.
 QByteArray CertificatesOnly(const QList<QByteArray>& certificates);
 
-QByteArray PrivateKeyPem(EVP_PKEY* key);
-
 inline QDateTime Utc(int y, int m, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi), Qt::UTC); }
 
 struct TPki {
