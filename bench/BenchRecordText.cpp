@@ -265,7 +265,7 @@ void BM_SaleDemandsReadPage(benchmark::State& state)
 {
     const QString response = soap::ReadReply(SaleDemandsReply(60)).Part("Response")->AsString();
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaleDemands::ReadPage(TResponseText(response), 60).size());
+        benchmark::DoNotOptimize(SaleDemands::ReadPage(response, 60, 60).size());
 }
 BENCHMARK(BM_SaleDemandsReadPage)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 

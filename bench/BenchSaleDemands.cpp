@@ -89,11 +89,11 @@ void BM_SaleDemandsPollReload(benchmark::State& state)
 {
     TWindow w;
     const QString pages[2] = {Response(1, 0), Response(1, 15)};
-    w.Area.ApplyPage(pages[0], 470, Records);
+    w.Area.ApplyPage(pages[0], 470, Records, Records);
     const quint64 before = w.Area.sgSaleDemands->MeasureCount();
     int n = 1;
     for (auto _ : state) {
-        w.Area.ApplyPage(pages[n++ & 1], 470, Records);
+        w.Area.ApplyPage(pages[n++ & 1], 470, Records, Records);
         benchmark::DoNotOptimize(w.Area.sgSaleDemands->RowHeights(Records));
     }
     state.counters["measured/reload"] =
@@ -106,10 +106,10 @@ void BM_SaleDemandsReloadUnchanged(benchmark::State& state)
 {
     TWindow w;
     const QString page = Response(1, 0);
-    w.Area.ApplyPage(page, 470, Records);
+    w.Area.ApplyPage(page, 470, Records, Records);
     const quint64 before = w.Area.sgSaleDemands->MeasureCount();
     for (auto _ : state) {
-        w.Area.ApplyPage(page, 470, Records);
+        w.Area.ApplyPage(page, 470, Records, Records);
         benchmark::DoNotOptimize(w.Area.sgSaleDemands->RowHeights(Records));
     }
     state.counters["measured/reload"] =
@@ -124,7 +124,7 @@ void BM_SaleDemandsNewPage(benchmark::State& state)
     const QString pages[2] = {Response(1, 0), Response(2, 0)};
     int n = 0;
     for (auto _ : state) {
-        w.Area.ApplyPage(pages[n++ & 1], 470, Records);
+        w.Area.ApplyPage(pages[n++ & 1], 470, Records, Records);
         benchmark::DoNotOptimize(w.Area.sgSaleDemands->RowHeights(Records));
     }
 }
@@ -152,7 +152,7 @@ void BM_QTableWidgetSalePollReload(benchmark::State& state)
     const QString pages[2] = {Response(1, 0), Response(1, 15)};
     int n = 0;
     for (auto _ : state) {
-        const QList<SaleDemands::TPageRow> rows = SaleDemands::ReadPage(TResponseText(pages[n++ & 1]), Records);
+        const QList<SaleDemands::TPageRow> rows = SaleDemands::ReadPage(pages[n++ & 1], Records, Records);
         table.setRowCount(int(rows.size()));
         for (int i = 0; i < rows.size(); ++i)
             for (int c = 0; c < SaleDemands::ColCount; ++c)

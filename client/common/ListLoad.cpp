@@ -19,12 +19,13 @@ TUpdateScope::~TUpdateScope()
 
 namespace ListLoad {
 
-bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request,
+bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request, int asked,
               const std::function<void(const TListPage& page)>& empty,
               const std::function<void(const TListPage& page)>& apply, TOnReadFailure onReadFailure,
               TOnUnchanged onUnchanged)
 {
     TListPage page;
+    page.Asked = asked;
     QString errMsg;
     int errCode = 0;
     bool ok = false;

@@ -56,11 +56,13 @@ private:
 
 namespace ListLoad {
 
-// A page as the service returned it.
+// A page as the service returned it, with the count of records its request asked for: no
+// page is longer than that, whatever the reply claims.
 struct TListPage {
     QString Response;
     int AllCount = 0;
     int FindCount = 0;
+    int Asked = 0;
 };
 
 // The service's operations that return a page of demands, and those that return one record.
@@ -77,11 +79,12 @@ enum class TOnReadFailure { Status, Raise };
 // refusal.
 enum class TOnUnchanged { Keep, Status };
 
-// Calls `operation` for a page and hands the page to `apply`. An exception of the call goes to
-// the window's ShowException; error 101 as onUnchanged says; error 6 (nothing found) calls
-// `empty` with the reply (its totals, where it has them); any other refusal writes its text
-// to the status line. True when `apply` took the page without an exception.
-bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request,
+// Calls `operation` for a page of `asked` records and hands the page to `apply`. An exception
+// of the call goes to the window's ShowException; error 101 as onUnchanged says; error 6
+// (nothing found) calls `empty` with the reply (its totals, where it has them); any other
+// refusal writes its text to the status line. True when `apply` took the page without an
+// exception.
+bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request, int asked,
               const std::function<void(const TListPage& page)>& empty,
               const std::function<void(const TListPage& page)>& apply,
               TOnReadFailure onReadFailure = TOnReadFailure::Status, TOnUnchanged onUnchanged = TOnUnchanged::Keep);

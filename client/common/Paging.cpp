@@ -22,6 +22,11 @@ int BoundedFindCount(int findCount, int recordsRead)
     return std::clamp(findCount, 0, std::max(0, recordsRead));
 }
 
+int BoundedFindCount(int findCount, int recordsRead, int asked)
+{
+    return std::min(BoundedFindCount(findCount, recordsRead), std::max(0, asked));
+}
+
 int PageRowCount(int findCount)
 {
     return std::max(findCount, 1) + 1;

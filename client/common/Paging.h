@@ -25,6 +25,10 @@ int PageSizeFromText(const QString& text);
 // Records of a page the list may use: the reported count, never below 0 nor above what the
 // response actually holds.
 int BoundedFindCount(int findCount, int recordsRead);
+// Records of a page the list may use when it asked for `asked` records: the reported count
+// bounded by what the response holds and by the count asked, so that no reply can make a page
+// longer than its request.
+int BoundedFindCount(int findCount, int recordsRead, int asked);
 // Grid rows for a page: the title row and one per record, or one blank row for none.
 int PageRowCount(int findCount);
 

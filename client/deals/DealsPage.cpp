@@ -6,6 +6,7 @@
 #include "platform/Formats.h"
 
 #include <cmath>
+#include <optional>
 
 namespace DealsPage {
 
@@ -25,6 +26,18 @@ TTotals TotalsOf(const TRecordFields& record, const QString& currency)
     if (record.HasField(u"VOL_DEALS"))
         t.VolDeals = FormatFloat(KVolumeMask, record.FloatField(u"VOL_DEALS", 0)).trimmed();
     return t;
+}
+
+// The last record of a response: the piece after its last "#" (the one before, when the text
+// ends with "#"); none when the text is empty.
+std::optional<QString> LastRecordText(const QString& response)
+{
+    if (response.isEmpty())
+        return std::nullopt;
+    QStringView rest(response);
+    if (rest.endsWith(u'#'))
+        rest.chop(1);
+    return rest.mid(rest.lastIndexOf(u'#') + 1).toString();
 }
 
 } // namespace
@@ -104,11 +117,11 @@ QString DealMoney(const QString& text, const QString& currencyName)
     return FormatMoney(currencyName, HoldToFourDecimals(StrToFloatDef(text, 0)));
 }
 
-TPage ReadPage(const QString& response, int findCount, const QString& totalsCurrency)
+TPage ReadPage(const QString& response, int findCount, int asked, const QString& totalsCurrency)
 {
-    const TResponseText records(response);
+    const TResponseText records(response, asked);
     TPage page;
-    const int n = Paging::BoundedFindCount(findCount, records.Count());
+    const int n = Paging::BoundedFindCount(findCount, records.Count(), asked);
     for (int i = 0; i < n; ++i) {
         const TRecordFields& rec = records[i];
         TDealRow row;
@@ -119,8 +132,9 @@ TPage ReadPage(const QString& response, int findCount, const QString& totalsCurr
         row.Mark.bSelfDeal = rec.IntField(u"SELF_DEAL", 0);
         page.Rows.append(row);
     }
-    if (records.Count() > 0)
-        page.Totals = TotalsOf(records[records.Count() - 1], totalsCurrency);
+    // The totals stand in the last record of the whole reply, which the page may not reach.
+    if (const std::optional<QString> last = LastRecordText(response))
+        page.Totals = TotalsOf(TResponseText(*last)[0], totalsCurrency);
     return page;
 }
 

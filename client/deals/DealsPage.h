@@ -63,9 +63,10 @@ struct TPage {
 // The money text of a deal sum: "." decimal (0 when no number), held to four decimals, in the
 // currency's mask.
 QString DealMoney(const QString& text, const QString& currencyName);
-// The first findCount records (never more than the response holds) and the totals of its
-// last record; the sums in the currency shown in the currency box.
-TPage ReadPage(const QString& response, int findCount, const QString& totalsCurrency);
+// The first findCount records (never more than the response holds nor than the count asked)
+// and the totals of the response's last record; the sums in the currency shown in the
+// currency box.
+TPage ReadPage(const QString& response, int findCount, int asked, const QString& totalsCurrency);
 // The totals read from the whole response as one item list (the reply that found no deal).
 TTotals ReadTotals(const QString& response, const QString& totalsCurrency);
 

@@ -430,6 +430,7 @@ void TDealsArea::GetDealsList()
     r.FirstRow = FSession.DealFirstRow;
     r.CurrencyCode = SelectedComboId(cbDealsCurrency);
     r.PageSize = FSession.PageSize;
+    const int asked = r.PageSize;
     const QString request = DealsPage::GetDealsRequest(r);
 
     const QString currency = cbDealsCurrency->currentText();
@@ -441,7 +442,7 @@ void TDealsArea::GetDealsList()
         ShowTotals(DealsPage::ReadTotals(page.Response, currency));
     };
     ListLoad::LoadPage(
-        FHost, &IENGL_SERV::GetDeals, request, empty,
+        FHost, &IENGL_SERV::GetDeals, request, asked, empty,
         [this, &currency](const ListLoad::TListPage& page) { ApplyPage(page, currency); },
         ListLoad::TOnReadFailure::Status, ListLoad::TOnUnchanged::Status);
 }
@@ -450,7 +451,7 @@ void TDealsArea::ApplyPage(const ListLoad::TListPage& reply, const QString& curr
 {
     DealPaging.SetTotal(reply.AllCount);
     rpPanNumDeal->setText(DealPaging.Total());
-    const DealsPage::TPage page = DealsPage::ReadPage(reply.Response, reply.FindCount, currency);
+    const DealsPage::TPage page = DealsPage::ReadPage(reply.Response, reply.FindCount, reply.Asked, currency);
     const int n = int(page.Rows.size());
     {
         const TFillScope fill(FDealsFilling, *sgDeals);

@@ -37,9 +37,10 @@ QString ObservedRequest(int sessionId, int demandId, int sign)
     return t.Text(RequestEndOf(u"SetObservedDemand"));
 }
 
-QList<TSelfRow> ReadSelfPage(const TResponseText& response, int findCount)
+QList<TSelfRow> ReadSelfPage(const QString& text, int findCount, int asked)
 {
-    const int count = Paging::BoundedFindCount(findCount, response.Count());
+    const TResponseText response(text, asked);
+    const int count = Paging::BoundedFindCount(findCount, response.Count(), asked);
     QList<TSelfRow> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -56,9 +57,10 @@ QList<TSelfRow> ReadSelfPage(const TResponseText& response, int findCount)
     return rows;
 }
 
-QList<TCrossRow> ReadCrossPage(const TResponseText& response, int findCount)
+QList<TCrossRow> ReadCrossPage(const QString& text, int findCount, int asked)
 {
-    const int count = Paging::BoundedFindCount(findCount, response.Count());
+    const TResponseText response(text, asked);
+    const int count = Paging::BoundedFindCount(findCount, response.Count(), asked);
     QList<TCrossRow> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {

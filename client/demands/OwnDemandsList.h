@@ -42,16 +42,16 @@ struct TSelfRow {
     TSaleDemandRow Mark;
     std::array<QString, SelfColCount> Cells;
 };
-// The records of a page, FindCount bounded by the records the response holds. Ids that are no
-// number read as 0.
-QList<TSelfRow> ReadSelfPage(const TResponseText& response, int findCount);
+// The records of a page, FindCount bounded by the records the response holds and by the count
+// asked. Ids that are no number read as 0.
+QList<TSelfRow> ReadSelfPage(const QString& response, int findCount, int asked);
 
 struct TCrossRow {
     int Id = 0;
     bool AlterSelf = false;   // ALTER_SELF > 0
     std::array<QString, CrossColCount> Cells;
 };
-QList<TCrossRow> ReadCrossPage(const TResponseText& response, int findCount);
+QList<TCrossRow> ReadCrossPage(const QString& response, int findCount, int asked);
 
 // A counter-demand row is marked when it is the user's kind and names a demand.
 bool CrossRowMarked(const TSaleDemandRow& mark);

@@ -109,9 +109,10 @@ QString CountDown(const QString& text)
     return text.left(text.size() - tail.size()) + next;
 }
 
-QList<TPageRow> ReadPage(const TResponseText& response, int findCount)
+QList<TPageRow> ReadPage(const QString& text, int findCount, int asked)
 {
-    const int count = Paging::BoundedFindCount(findCount, response.Count());
+    const TResponseText response(text, asked);
+    const int count = Paging::BoundedFindCount(findCount, response.Count(), asked);
     QList<TPageRow> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {

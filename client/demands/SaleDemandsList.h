@@ -89,8 +89,9 @@ struct TPageRow {
     std::array<QString, ColCount> Cells;
     bool Skipped = false;
 };
-// The records of a page: FindCount bounded by the records the response holds.
-QList<TPageRow> ReadPage(const TResponseText& response, int findCount);
+// The records of a page: FindCount bounded by the records the response holds and by the
+// count the request asked for (only that many records are split).
+QList<TPageRow> ReadPage(const QString& response, int findCount, int asked);
 // Columns 1 to 8 of a record's row, which the sale list and the own-demand list read alike:
 // lot number, good, felling type, passability, cutting, extraction distance, volume and
 // period. `cells` holds at least 9 columns.

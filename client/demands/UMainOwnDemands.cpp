@@ -412,25 +412,28 @@ void TOwnDemandsArea::ClearSelfDemandsGrid()
 
 void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
 {
-    const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, FSelfUpdate.Ask(bUpdate),
-                                               FPaging.RequestFirst(), FPaging.RequestCount());
+    const int asked = FPaging.RequestCount();
+    const QString request =
+        SelfDemandsRequest(FSession.SectionId, FSession.SessionId, FSelfUpdate.Ask(bUpdate), FPaging.RequestFirst(), asked);
     const bool loaded = ListLoad::LoadPage(
-        FHost, &IENGL_SERV::GetSaleDemands, request,
+        FHost, &IENGL_SERV::GetSaleDemands, request, asked,
         [this](const ListLoad::TListPage&) {
             FPaging.Empty();
             ShowPaging();
             ClearSelfDemandsGrid();
         },
-        [this](const ListLoad::TListPage& page) { ApplySelfPage(page.Response, page.AllCount, page.FindCount); });
+        [this](const ListLoad::TListPage& page) {
+            ApplySelfPage(page.Response, page.AllCount, page.FindCount, page.Asked);
+        });
     if (loaded)
         FSelfUpdate.Loaded();
 }
 
-void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int findCount)
+void TOwnDemandsArea::ApplySelfPage(const QString& response, int allCount, int findCount, int asked)
 {
     FPaging.SetTotal(allCount);
     ShowPaging();
-    const QList<TSelfRow> rows = ReadSelfPage(TResponseText(response), findCount);
+    const QList<TSelfRow> rows = ReadSelfPage(response, findCount, asked);
     if (SetSelectedDemandId)
         SetSelectedDemandId(Per3DemandId ? Per3DemandId() : -1);
     if (rows.isEmpty()) {
@@ -535,24 +538,24 @@ bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
         }
     };
     const auto apply = [this, queue, &found](const ListLoad::TListPage& page) {
-        ApplyCounterPage(queue, page.Response, page.FindCount);
-        found = page.FindCount > 0 && TResponseText(page.Response).Count() > 0;
+        found = ApplyCounterPage(queue, page.Response, page.FindCount, page.Asked) > 0;
     };
     TUpdateAsk& update = queue ? FCrossUpdate : FPer3CrossUpdate;
     // The period-3 list leaves a page it cannot read to its caller.
     const bool loaded = ListLoad::LoadPage(
         FHost, &IENGL_SERV::GetBuyDemands,
-        CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId, update.Ask(true)), empty, apply,
+        CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId, update.Ask(true)),
+        OwnDemands::CrossPageCount, empty, apply,
         queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise);
     if (loaded)
         update.Loaded();
     return loaded && found;
 }
 
-void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int findCount)
+int TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int findCount, int asked)
 {
     TStringGrid& grid = queue ? *sgCrossDemands : *sgPer3CrossDemands;
-    const QList<TCrossRow> rows = ReadCrossPage(TResponseText(response), findCount);
+    const QList<TCrossRow> rows = ReadCrossPage(response, findCount, asked);
     {
         const TFillScope filling(queue ? CrossDemandsFilling : Per3CrossDemandsFilling, grid);
         if (queue) {
@@ -588,6 +591,7 @@ void TOwnDemandsArea::ApplyCounterPage(bool queue, const QString& response, int 
             sgPer3CrossDemandsSelectCell(TSender::Form, 1, grid.Row());
         }
     }
+    return int(rows.size());
 }
 
 // ---------------------------------------------------------------- drawing and sizing

@@ -177,10 +177,11 @@ private:
     void BuildQueuePanel();
     void ShowPaging();
     void WriteBlankRow(TStringGrid& grid, int row);
-    void ApplySelfPage(const QString& response, int allCount, int findCount);
+    void ApplySelfPage(const QString& response, int allCount, int findCount, int asked);
     // GetBuyDemands into the queue (queue) or the period-3 counter list.
     bool LoadCounterList(bool queue, int demandId);
-    void ApplyCounterPage(bool queue, const QString& response, int findCount);
+    // The rows the page filled.
+    int ApplyCounterPage(bool queue, const QString& response, int findCount, int asked);
     void DrawCrossCell(TStringGrid& grid, bool marks, TGridCanvas& Canvas, int ACol, int ARow, const QRect& Rect,
                        TGridDrawState State);
     // The common frame of the detail loads: the poll held, the refusal shown. False when

@@ -537,8 +537,10 @@ void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
     rq.PageSize = FPaging.RequestCount();
     if (ListLoad::LoadPage(
             FHost, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
-            BuildRequest(rq), [this](const ListLoad::TListPage&) { EmptyList(); },
-            [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); }))
+            BuildRequest(rq), rq.PageSize, [this](const ListLoad::TListPage&) { EmptyList(); },
+            [this](const ListLoad::TListPage& page) {
+                ApplyPage(page.Response, page.AllCount, page.FindCount, page.Asked);
+            }))
         FUpdate.Loaded();
 }
 
@@ -549,7 +551,7 @@ void TSaleDemandsArea::WriteBlankRow(int row)
     SaleDemandRows.Reset(row);
 }
 
-void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int findCount)
+void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int findCount, int asked)
 {
     lblRefreshTime->setText(FHost.ExchangeTimeText());
     for (TPanelButton* b : {btnInfoDemand, btnCrossDemand, btnCompareDemands, btnSetObserved})
@@ -557,7 +559,7 @@ void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int find
     FPaging.SetTotal(allCount);
     ShowPaging();
 
-    const QList<TPageRow> rows = ReadPage(TResponseText(response), findCount);
+    const QList<TPageRow> rows = ReadPage(response, findCount, asked);
     if (rows.isEmpty()) {
         // The old selection stays for the next page that holds it.
         ClearDemandsGrid();

@@ -171,7 +171,7 @@ public:
     // ---- loading
     void GetSaleDemands(bool bUpdate);
     // A successful response put on the list (what GetSaleDemands does with it).
-    void ApplyPage(const QString& response, int allCount, int findCount);
+    void ApplyPage(const QString& response, int allCount, int findCount, int asked);
     void FillDemandFilter(int role, int periodType);
     void ClearDemandsGrid();
     // The view's share of this tab.

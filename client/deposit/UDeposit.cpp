@@ -182,14 +182,10 @@ void TFDeposit::LoadList()
     QString response, errMsg;
     int allCount = 0, findCount = 0, errCode = 0;
     bool ok = false;
+    const int asked = ShownPageSize();
     try {
-        const QString request = TRequestText()
-                                    .AddInt(QStringLiteral("ID_SESSION"), FSessionID)
-                                    .Add(QStringLiteral("FIRM_NAME_SH"), edFirmName->text())
-                                    .Add(QStringLiteral("CLIENT_NAME_SH"), edClientName->text())
-                                    .AddInt(QStringLiteral("CUR_RECORD"), FRecordNumber)
-                                    .AddInt(QStringLiteral("COUNT_RECORDS"), ShownPageSize())
-                                    .Text();
+        const QString request = DepositList::FirmDepositRequest(
+            {FSessionID, edFirmName->text(), edClientName->text(), FRecordNumber, asked});
         ok = FTradeIntf().GetFirmDepositInfo(request, response, allCount, findCount, errMsg, errCode);
     } catch (const std::exception& e) {
         ShowExceptionText(ExceptionText(e));
@@ -209,24 +205,9 @@ void TFDeposit::LoadList()
         FClientID = FFirmsDepositInfo.at(current).ClientID;
     }
 
-    // A count from the service never reaches past the records it sent.
-    const TResponseText records(response);
-    const int count = Paging::BoundedFindCount(findCount, records.Count());
-    FFirmsDepositInfo.clear();
-    for (int i = 0; i < count; ++i) {
-        const TRecordFields& r = records[i];
-        TFirmDeposit d;
-        d.FirmID = r.Field(u"ID_FIRM");
-        d.FirmName = r.Field(u"FIRM_NAME_SH");
-        d.ClientID = r.Field(u"ID_CLIENT");
-        d.ClientName = r.Field(u"CLIENT_NAME_SH");
-        d.Currency = r.Field(u"NAME_CODE_VAL");
-        d.FullDeposit = r.Field(u"FULL_DEPOSIT");
-        d.FreeDeposit = r.Field(u"FREE_DEPOSIT");
-        d.LockDeposit = r.Field(u"LOCK_DEPOSIT");
-        d.State = r.IntField(u"IS_EXCLUDED_FROM_DEPOSIT_CTRL", 0) == 1 ? 1 : 0;
-        FFirmsDepositInfo.append(d);
-    }
+    // A page never reaches past the records the service sent nor past the count asked.
+    FFirmsDepositInfo = DepositList::ReadPage(response, findCount, asked);
+    const int count = int(FFirmsDepositInfo.size());
     FPaging.SetTotal(allCount);
     rpPanNumFirm->setText(FPaging.Total());
 

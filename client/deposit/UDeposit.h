@@ -4,6 +4,7 @@
 // and excludes one firm and client from it or takes it back.
 #include "client/common/ListControls.h"
 #include "client/common/PagingControls.h"
+#include "client/deposit/DepositList.h"
 
 #include <QList>
 #include <QString>
@@ -21,20 +22,6 @@ class TPanelButton;
 class TStringGrid;
 struct TGridDrawState;
 struct TViewState;
-
-// One firm and client of the page, texts as sent.
-struct TFirmDeposit {
-    QString FirmID;
-    QString FirmName;
-    QString ClientID;
-    QString ClientName;
-    QString Currency;
-    QString FullDeposit;
-    QString FreeDeposit;
-    QString LockDeposit;
-    quint8 State = 0;   // 1: excluded from deposit control
-};
-using TFirmDepositInfo = QList<TFirmDeposit>;
 
 using TCBSendCurrentStateProcedure = std::function<void(const QString& AStateMsg)>;
 

@@ -106,8 +106,13 @@ inline char16_t KeyChar(char16_t c)
 }
 
 // The seed of the name keys, drawn once per run: a reply cannot choose names whose keys
-// collide without knowing it.
-const quint64 KNameSeed = QRandomGenerator::system()->generate64() | 1;
+// collide without knowing it. Drawn at first use, so that no reading before it (another
+// unit's static) could see a seed that changes afterwards.
+inline quint64 NameSeed()
+{
+    static const quint64 seed = QRandomGenerator::system()->generate64() | 1;
+    return seed;
+}
 
 // Four units of a name as the name comparison sees them; false when one of them is not
 // ASCII (those go through KeyChar one by one).
@@ -147,7 +152,7 @@ inline quint64 FoldedWord(const char16_t* at)
 // per unit). 31 bits, as an item holds it.
 inline quint32 NameKey(const char16_t* name, qsizetype length)
 {
-    quint64 h = KNameSeed ^ (quint64(length) * 0xC2B2AE3D27D4EB4Full);
+    quint64 h = NameSeed() ^ (quint64(length) * 0xC2B2AE3D27D4EB4Full);
     if (length >= 4) {
         for (qsizetype i = 0; i + 4 < length; i += 4)
             h = MixWord(h, FoldedWord(name + i));
@@ -253,7 +258,7 @@ bool TRecordFields::SameNameFolded(const char16_t* at, QStringView name)
     return true;
 }
 
-void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFields>& records)
+void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFields>& records, int maxRecords)
 {
     QExplicitlySharedDataPointer<TShared> shared(new TShared);
     shared->Text = text;
@@ -262,12 +267,16 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
     // read up to it.
     const quint32 n = quint32(std::min<qsizetype>(text.size(), 0xFFFFFFF0));
     std::vector<TItem>& items = shared->Items;
-    items.reserve(n / 16 + 4);
+    // A bounded reading reserves for the records asked, not for the whole text.
+    const quint32 expected = maxRecords >= 0 ? quint32(std::min<quint64>(n, quint64(maxRecords) * 512)) : n;
+    items.reserve(expected / 16 + 4);
     std::vector<quint32> recordEnds;   // per record, the number of items up to its end
-    recordEnds.reserve(n / 256 + 4);
+    recordEnds.reserve(expected / 256 + 4);
 
     constexpr quint32 NoEquals = 0xFFFFFFFF;
     quint32 itemStart = 0, eq = NoEquals, recordStart = 0;
+    // Set once the records asked for are read: the scan ends there.
+    bool full = maxRecords == 0 && !single;
     // Each separator in the order of the text: the first "=" of an item ends its name,
     // U+007F or "#" ends the item (an item without "=" has no name and cannot be read),
     // "#" ends the record too unless the text is read as one record.
@@ -284,10 +293,11 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
         if (hash && !single) {
             recordEnds.push_back(quint32(items.size()));
             recordStart = i + 1;
+            full = maxRecords >= 0 && recordEnds.size() >= size_t(maxRecords);
         }
     };
     quint32 base = 0;
-    for (; base + 16 <= n; base += 16) {
+    for (; !full && base + 16 <= n; base += 16) {
         const TSeparators s = SeparatorsOf16(p + base);
         // Item by item: the first "=" before its end (an "=" in a value changes nothing),
         // then the end; the "=" left after the last end belongs to the next item.
@@ -299,21 +309,27 @@ void TRecordFields::Read(const QString& text, bool single, std::vector<TRecordFi
                 eq = base + quint32(std::countr_zero(before));
             separator(base + quint32(b), false, (s.Hashes >> b) & 1);
             equals &= ~before;
+            if (full)
+                break;
         }
+        if (full)
+            break;
         if (eq == NoEquals && equals != 0)
             eq = base + quint32(std::countr_zero(equals));
     }
-    for (; base < n; ++base) {
+    for (; !full && base < n; ++base) {
         const char16_t c = p[base];
         if (c == u'=' || c == Sep || c == End)
             separator(base, c == u'=', c == End);
     }
-    if (eq != NoEquals)
-        items.push_back(TItem{itemStart, eq, n, 0});
-    // A record is kept whatever ends it, "#", U+007F or the end of the text; only an empty
-    // piece after the last "#" is no record.
-    if (single || recordStart < n)
-        recordEnds.push_back(quint32(items.size()));
+    if (!full) {
+        if (eq != NoEquals)
+            items.push_back(TItem{itemStart, eq, n, 0});
+        // A record is kept whatever ends it, "#", U+007F or the end of the text; only an
+        // empty piece after the last "#" is no record.
+        if (single || recordStart < n)
+            recordEnds.push_back(quint32(items.size()));
+    }
 
     // Each record's table: a power of two at least twice its item count.
     std::vector<quint32>& index = shared->Index;
@@ -468,6 +484,11 @@ QString TRecordFields::TimeField(QStringView name) const
 TResponseText::TResponseText(const QString& response)
 {
     TRecordFields::Read(response, false, FRecords);
+}
+
+TResponseText::TResponseText(const QString& response, int maxRecords)
+{
+    TRecordFields::Read(response, false, FRecords, std::max(maxRecords, 0));
 }
 
 const TRecordFields& TResponseText::Record(int index) const

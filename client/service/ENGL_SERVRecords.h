@@ -186,7 +186,8 @@ private:
     }
     // Splits text into items at U+007F (and at "#" too when single) and into records at
     // "#" (one record when single), appending the records to records.
-    static void Read(const QString& text, bool single, std::vector<TRecordFields>& records);
+    // maxRecords bounds the records read (no bound when negative).
+    static void Read(const QString& text, bool single, std::vector<TRecordFields>& records, int maxRecords = -1);
 
     QExplicitlySharedDataPointer<const TShared> FShared;
     const TItem* FItems = nullptr;        // this record's items, in FShared
@@ -204,6 +205,9 @@ private:
 class TResponseText {
 public:
     explicit TResponseText(const QString& response);
+    // Only the first maxRecords records (a page asked for that many): the rest of the text is
+    // not split, so a reply of many records costs no more than the page it may fill.
+    TResponseText(const QString& response, int maxRecords);
 
     int Count() const { return int(FRecords.size()); }
     // The record of that index; out of range reads as an empty record.

@@ -1,5 +1,6 @@
 #include "client/traders/TradersList.h"
 
+#include "client/common/Paging.h"
 #include "client/service/ENGL_SERVRecords.h"
 
 namespace TradersList {
@@ -57,6 +58,17 @@ TTraderRow ReadTraderRow(const TRecordFields& record, int numberOnPage)
     row.Cells[4] = RoleText(record.IntField(u"ID_NAPRAV", 2));
     row.Cells[5] = record.Field(u"ACCESS_CORRECTION");
     return row;
+}
+
+QList<TTraderRow> ReadPage(const QString& response, int findCount, int asked)
+{
+    const TResponseText records(response, asked);
+    const int count = Paging::BoundedFindCount(findCount, records.Count(), asked);
+    QList<TTraderRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append(ReadTraderRow(records[i], i + 1));
+    return rows;
 }
 
 QString AllCaptionFor(int editSign)

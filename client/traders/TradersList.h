@@ -1,6 +1,7 @@
 #pragma once
 // The traders list of the session as values: the GetInfoTraders request, one trader's row as
 // the grid shows it, and the editing-right rules of the two buttons. No widgets here.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,9 @@ struct TTraderRow {
 // "Покупатель" for ID_NAPRAV 1, else "Продавец".
 QString RoleText(int napr);
 TTraderRow ReadTraderRow(const TRecordFields& record, int numberOnPage);
+// The rows of a page: FindCount bounded by the records the response holds and by the count
+// the request asked for.
+QList<TTraderRow> ReadPage(const QString& response, int findCount, int asked);
 
 // What the buttons show for EDIT_SIGN and the selected row's column 5.
 struct TTraderButtons {

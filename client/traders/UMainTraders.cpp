@@ -172,11 +172,11 @@ void TTradersArea::ClearTradersGrid()
 
 void TTradersArea::GetTradersList()
 {
+    const int asked = FPaging.RequestCount();
     const QString request = TradersList::InfoTradersRequest(
-        FSession.SectionId, FSession.SessionId, {edFIO->text(), edNameSH->text()}, FPaging.RequestFirst(),
-        FPaging.RequestCount());
+        FSession.SectionId, FSession.SessionId, {edFIO->text(), edNameSH->text()}, FPaging.RequestFirst(), asked);
     ListLoad::LoadPage(
-        FHost, &IENGL_SERV::GetInfoTraders, request, [this](const ListLoad::TListPage&) { ClearTradersGrid(); },
+        FHost, &IENGL_SERV::GetInfoTraders, request, asked, [this](const ListLoad::TListPage&) { ClearTradersGrid(); },
         [this](const ListLoad::TListPage& page) { ApplyPage(page); }, ListLoad::TOnReadFailure::Status,
         ListLoad::TOnUnchanged::Status);
 }
@@ -185,9 +185,9 @@ void TTradersArea::ApplyPage(const ListLoad::TListPage& page)
 {
     FPaging.SetTotal(page.AllCount);
     rpPanNumTrader->setText(FPaging.Total());
-    // A count from the service never reaches past the records it sent.
-    const TResponseText records(page.Response);
-    const int count = Paging::BoundedFindCount(page.FindCount, records.Count());
+    // A page never reaches past the records the service sent nor past the count asked.
+    const QList<TradersList::TTraderRow> rows = TradersList::ReadPage(page.Response, page.FindCount, page.Asked);
+    const int count = int(rows.size());
     {
         const TFillScope fill(TradersFilling, *sgTraders);
         int selected = -1;
@@ -196,7 +196,7 @@ void TTradersArea::ApplyPage(const ListLoad::TListPage& page)
         else
             sgTraders->SetRowCount(Paging::PageRowCount(count));
         for (int i = 0; i < count; ++i) {
-            const TradersList::TTraderRow row = TradersList::ReadTraderRow(records[i], i + 1);
+            const TradersList::TTraderRow& row = rows[i];
             for (int c = 0; c < TradersList::ColCount; ++c)
                 sgTraders->SetCells(c, i + 1, row.Cells.at(c));
             sgTraders->SetObjects(0, i + 1, row.TraderId);

@@ -84,7 +84,7 @@ TEST_F(DealsPageTest, ThePageIsBoundedByTheRecordsAndTheTotalsComeFromTheLastOne
                              Rec({"ID_DEAL=x", "SUM_DEAL=no", "VALUTA=JPY"}) +
                              Rec({"SUM_DEALS=1000000.5", "VOL_DEALS=1234.56789"});
     // A FindCount beyond the reply reads only what the reply holds.
-    const TPage page = ReadPage(response, 50, "JPY");
+    const TPage page = ReadPage(response, 50, 20, "JPY");
     ASSERT_EQ(page.Rows.size(), 3);
     EXPECT_EQ(page.Rows[0].Cells, (QStringList{"5", "02/1", "Ель", "", "", "", "", "12.5 м3", "", "1 234 567.13"}));
     EXPECT_EQ(page.Rows[0].Mark.iDeal, 7);
@@ -94,10 +94,18 @@ TEST_F(DealsPageTest, ThePageIsBoundedByTheRecordsAndTheTotalsComeFromTheLastOne
     EXPECT_EQ(page.Totals.SumDeals, "1 000 001");   // the currency of the box, no decimals
     EXPECT_EQ(page.Totals.VolDeals, "1 234.5679");
 
-    EXPECT_EQ(ReadPage(response, 1, "RUB").Rows.size(), 1);
-    EXPECT_EQ(ReadPage(response, -3, "RUB").Rows.size(), 0);
+    EXPECT_EQ(ReadPage(response, 1, 20, "RUB").Rows.size(), 1);
+    EXPECT_EQ(ReadPage(response, -3, 20, "RUB").Rows.size(), 0);
+    // The count asked bounds the page; the totals still come from the reply's last record.
+    const TPage asked = ReadPage(response, 50, 1, "JPY");
+    ASSERT_EQ(asked.Rows.size(), 1);
+    EXPECT_EQ(asked.Totals.SumDeals, "1 000 001");
+    EXPECT_EQ(asked.Totals.VolDeals, "1 234.5679");
+    EXPECT_EQ(ReadPage(QString(1 << 20, u'#') + "SUM_DEALS=5", 1 << 20, 20, "RUB").Rows.size(), 20);
+    EXPECT_EQ(ReadPage(QString(1 << 20, u'#') + "SUM_DEALS=5", 1 << 20, 20, "RUB").Totals.SumDeals, "5.00");
+    EXPECT_EQ(ReadPage(response + "#", 50, 20, "RUB").Totals.SumDeals, "0");   // an empty last record
     // Totals the reply lacks read "0".
-    const TPage bare = ReadPage(Rec({"ID_DEAL=7"}), 1, "RUB");
+    const TPage bare = ReadPage(Rec({"ID_DEAL=7"}), 1, 20, "RUB");
     EXPECT_EQ(bare.Totals.SumDeals, "0");
     EXPECT_EQ(bare.Totals.VolDeals, "0");
     // The reply that found nothing: its totals read over the whole text.

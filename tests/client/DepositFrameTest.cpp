@@ -200,6 +200,18 @@ TEST_F(DepositFrameTest, FailedLoadShowsAnEmptyList)
     EXPECT_EQ(Frame->FirmsDepositInfo().size(), 1);
     EXPECT_EQ(Frame->sgFirms->RowCount(), 2);
 
+    // Nor does a reply with more records than the request asked for make a longer page.
+    QString many;
+    for (int i = 1; i <= 45; ++i)
+        many += "ID_FIRM=" + QString::number(i) + D + "ID_CLIENT=1#";
+    Fake.ScriptNext(fake::TService::Trading, "GetFirmDepositInfo",
+                    fake::TScriptedReply::Result(true, {}, 0, many, 45, 1000000));
+    Frame->GetFirmsDeposit(1);
+    EXPECT_TRUE(LastRequest("GetFirmDepositInfo").contains("COUNT_RECORDS=30#"));
+    EXPECT_EQ(Frame->FirmsDepositInfo().size(), 30);
+    EXPECT_EQ(Frame->sgFirms->RowCount(), 31);
+    EXPECT_EQ(Frame->FirmsDepositInfo().last().FirmID, "30");
+
     Fake.ScriptNext(fake::TService::Trading, "GetFirmDepositInfo", fake::TScriptedReply::Fault("Access violation"));
     Frame->GetFirmsDeposit(1);
     EXPECT_EQ(Exceptions, QStringList({"Access violation"}));

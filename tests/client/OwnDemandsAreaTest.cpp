@@ -220,6 +220,14 @@ TEST_F(OwnDemandsTest, QueueMarksTheCallersOwnCounterDemandsThatNameADemand)
     EXPECT_EQ(A().CrossDemandRows[1].iDemand, -1);
     EXPECT_EQ(P3().RowCount(), 2);
     EXPECT_EQ(P3().Objects(0, 1), -1);
+
+    // The queue shows the 40 its request asked for, whatever the reply sends and claims.
+    const QString many = (QStringLiteral("ID_DEMAND=9") + US + "LOT_VALUE=1#").repeated(55);
+    Fake.ScriptNext(fake::TService::Trading, "GetBuyDemands",
+                    fake::TScriptedReply::Result(true, {}, 0, many, 55, 1000000));
+    A().GetCrossDemandsList(7001);
+    EXPECT_EQ(Q().RowCount(), 41);
+    EXPECT_EQ(A().CrossDemandRows[40].iDemand, 9);
 }
 
 TEST_F(OwnDemandsTest, ObservedSwitchSendsTheSignOfTheRowAndReloads)

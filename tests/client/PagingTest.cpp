@@ -98,6 +98,10 @@ TEST(Paging, PageSizesRowCountsAndKeys)
     EXPECT_EQ(Paging::BoundedFindCount(60, 47), 47);
     EXPECT_EQ(Paging::BoundedFindCount(-3, 47), 0);
     EXPECT_EQ(Paging::BoundedFindCount(5, -1), 0);
+    // The count asked bounds it too, whatever the reply claims.
+    EXPECT_EQ(Paging::BoundedFindCount(4000000, 4000000, 20), 20);
+    EXPECT_EQ(Paging::BoundedFindCount(12, 47, 20), 12);
+    EXPECT_EQ(Paging::BoundedFindCount(60, 47, 0), 0);
     EXPECT_EQ(Paging::PageRowCount(0), 2); // one blank row
     EXPECT_EQ(Paging::PageRowCount(47), 48);
 

@@ -265,6 +265,32 @@ TEST(ResponseText, RandomTextsReadAsAPlainSplit)
     }
 }
 
+// A reading bounded to the records of a page gives the first records of the whole reading,
+// each alike, wherever the bound falls (in a 16-character block, at its edge, past the end).
+TEST(ResponseText, BoundedReadingGivesTheFirstRecords)
+{
+    const QStringList texts = {
+        T("A=1␡B=2#A=3#"), T("A=1#B=2␡C=3"), T("##A=x=y␡A=z#"), T("A=1#"), T(""), T("#"),
+        T("LONG_NAME_OF_A_FIELD=0123456789#ID=1␡ID=2#ID=3␡X#ID=4"), QString(40, u'#') + T("A=1"),
+    };
+    for (const QString& text : texts) {
+        const TResponseText whole(text);
+        for (int max = 0; max <= whole.Count() + 1; ++max) {
+            const TResponseText page(text, max);
+            ASSERT_EQ(page.Count(), std::min(max, whole.Count())) << text.toStdString() << " " << max;
+            for (int r = 0; r < page.Count(); ++r) {
+                EXPECT_EQ(page[r].Count(), whole[r].Count());
+                for (const char16_t* name : {u"A", u"B", u"C", u"ID", u"LONG_NAME_OF_A_FIELD"})
+                    EXPECT_EQ(page[r].Field(name), whole[r].Field(name)) << text.toStdString() << " " << max;
+            }
+        }
+    }
+    // Millions of claimed records: only the page is split.
+    const QString hashes(4 << 20, u'#');
+    EXPECT_EQ(TResponseText(hashes, 20).Count(), 20);
+    EXPECT_EQ(TResponseText(hashes, -5).Count(), 0);
+}
+
 TEST(ResponseText, TypedReadsFallBackToTheCallersDefault)
 {
     const TResponseText r(T("I=42␡NEG=-7␡BAD=4x␡EMPTY=␡BIG=99999999999␡F=12.5␡FC=12,5␡FE=1e3␡"

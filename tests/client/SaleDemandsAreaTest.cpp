@@ -344,6 +344,17 @@ TEST_F(SaleDemandsTest, ASkippedRecordLeavesABlankRowAndTheCountIsWhatArrived)
     EXPECT_EQ(A().SaleDemandRows[3].iDemand, 7003);
     EXPECT_TRUE(A().SaleDemandRows[3].bSelfDemand);
     EXPECT_EQ(A().SaleDemandRows.Count(), 4);
+
+    // A reply of more records than the page asked for, claiming a million: the page asked.
+    QString many;
+    for (int i = 0; i < 45; ++i)
+        many += "ID_DEMAND=" + QString::number(8000 + i) + US + "NUM_LOT=" + QString::number(i) + u'#';
+    Fake.ScriptNext(fake::TService::Trading, "GetSaleDemands",
+                    fake::TScriptedReply::Result(true, {}, 0, many + QString(100000, u'#'), 47, 1000000));
+    A().GetSaleDemands(true);
+    EXPECT_TRUE(RequestHas("COUNT_DEMANDS=20"));
+    EXPECT_EQ(Rows(), 20);
+    EXPECT_EQ(A().SaleDemandRows[20].iDemand, 8019);
 }
 
 TEST_F(SaleDemandsTest, ThePollReloadsTheListAndCountsItsTimesDown)

@@ -176,7 +176,7 @@ TEST(SaleDemandsPage, RecordsBoundTheCountAndASkippedRecordIsBlank)
                "DELIVERY_PERIOD=  до 3 месяцев ", "LOCATION= Кв. 12 ", "PRICE=152340.756", "VALUTA=RUB"}) +
         Items({"ID_DEMAND=-3", "NUM_LOT=102"}) + Items({"ID_DEMAND=x", "NUM_LOT=103"}) +
         Items({"ID_DEMAND=7004", "NUM_LOT=104", "SELF_DEMAND=abc"});
-    const QList<TPageRow> rows = ReadPage(TResponseText(text), 60);
+    const QList<TPageRow> rows = ReadPage(text, 60, 60);
     ASSERT_EQ(rows.size(), 4);   // FindCount 60, four records read
     const TPageRow& r = rows[0];
     EXPECT_EQ(r.Mark.iDemand, 7001);
@@ -191,8 +191,11 @@ TEST(SaleDemandsPage, RecordsBoundTheCountAndASkippedRecordIsBlank)
     EXPECT_TRUE(rows[2].Skipped);   // no id: -1
     EXPECT_FALSE(rows[3].Skipped);
     EXPECT_FALSE(rows[3].Mark.bSelfDemand);
-    EXPECT_EQ(ReadPage(TResponseText(text), 2).size(), 2);
-    EXPECT_EQ(ReadPage(TResponseText(text), -4).size(), 0);
+    EXPECT_EQ(ReadPage(text, 2, 60).size(), 2);
+    EXPECT_EQ(ReadPage(text, -4, 60).size(), 0);
+    // A reply never makes the page longer than its request asked.
+    EXPECT_EQ(ReadPage(text, 60, 3).size(), 3);
+    EXPECT_EQ(ReadPage(QString(1 << 20, u'#'), 1 << 20, 20).size(), 20);
     ResetMiscListsForTest();
 }
 

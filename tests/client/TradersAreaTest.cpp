@@ -356,6 +356,14 @@ TEST_F(TradersAreaTest, OtherFailuresKeepThePage)
     EXPECT_EQ(Grid().Objects(0, 1), 7);
     EXPECT_EQ(Grid().Objects(0, 2), 0);
 
+    // Nor does a reply make the page longer than the count asked.
+    const QString many = QString("ID_TRADER=1#").repeated(40) + QString(100000, u'#');
+    Fake.ScriptNext(fake::TService::Trading, "GetInfoTraders",
+                    fake::TScriptedReply::Result(true, {}, 0, many, 40, 1000000));
+    T->GetTradersList();
+    EXPECT_TRUE(Fake.CallsOf("GetInfoTraders").last().Request.contains("COUNT_TRADERS=20#"));
+    EXPECT_EQ(Grid().RowCount(), 21);
+
     // A clear shows "0".
     T->ClearTradersGrid();
     EXPECT_EQ(T->rpPanNumTrader->text(), "0");
