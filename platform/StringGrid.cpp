@@ -479,8 +479,16 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString& text)
     c->Height = 0;
     MarkRowDirty(ARow);
     if (!Updating()) {
+        const bool shown = ARow >= FFixedRows && ARow < FRowCount;
+        const int before = shown ? rowHeight(ViewRow(ARow)) : -1;
         Remeasure();
-        InvalidateRow(ARow);
+        // A text that keeps its row's height repaints its own cell only (a countdown ticking
+        // in one column need not repaint the list); a row that grew or shrank moves the rows
+        // below it, so the row and what follows repaint.
+        if (shown && rowHeight(ViewRow(ARow)) == before)
+            InvalidateCell(ACol, ARow);
+        else
+            InvalidateRow(ARow);
     }
 }
 
@@ -657,6 +665,18 @@ void TStringGrid::InvalidateRow(int ARow)
     const int h = rowHeight(ViewRow(ARow));
     // One pixel more on each side: cells paint over their neighbours' lines.
     viewport()->update(QRect(0, y - 1, viewport()->width(), h + 2));
+}
+
+void TStringGrid::InvalidateCell(int ACol, int ARow)
+{
+    if (ACol < 0 || ACol >= FColCount || ARow < FFixedRows || ARow >= FRowCount) {
+        InvalidateRow(ARow);
+        return;
+    }
+    const int x = columnViewportPosition(ACol);
+    const int y = rowViewportPosition(ViewRow(ARow));
+    // One pixel more on each side, as for a row.
+    viewport()->update(QRect(x - 1, y - 1, FColWidths[size_t(ACol)] + 2, rowHeight(ViewRow(ARow)) + 2));
 }
 
 // --- geometry ------------------------------------------------------------------------------

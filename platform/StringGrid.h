@@ -237,6 +237,7 @@ private:
     void SyncTitleRow();
     bool MoveCurrent(int ACol, int ARow, TGridSelectOrigin origin, bool click);
     void InvalidateRow(int ARow);
+    void InvalidateCell(int ACol, int ARow);
     void UserMouseDown(QMouseEvent* event, int ACol, int ARow);
     void UserDblClick();
     void UserResize();

@@ -1011,7 +1011,8 @@ void TSaleDemandsArea::ApplyView(const TViewState& view)
 
 void TSaleDemandsArea::CountDownLots()
 {
-    const TUpdateScope update(*sgSaleDemands);
+    // Cell by cell, outside an update scope: each changed time repaints its own cell, where
+    // the end of a scope would repaint the whole list every second.
     for (int r = 1; r < sgSaleDemands->RowCount(); ++r) {
         const QString t = sgSaleDemands->Cells(TimeCol, r);
         if (!t.isEmpty())

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -550,4 +551,44 @@ TEST_F(GridFixture, ATextWiderThanItsCellStartsAtTheCellsLeftAndEndsInside)
     // Nothing beyond the cell on either side.
     EXPECT_FALSE(HasColor(img, Grid.CellRect(0, 2), ink));
     EXPECT_FALSE(HasColor(img, Grid.CellRect(2, 2), ink));
+}
+
+namespace {
+
+// Collects the regions the viewport repaints.
+struct TPaintRecorder : QObject {
+    QRegion Painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(GridFixture, ATextThatKeepsItsRowHeightRepaintsOnlyItsCell)
+{
+    for (int r = 1; r < 6; ++r)
+        Grid.SetCells(2, r, QStringLiteral("00:10:0%1").arg(r));
+    QApplication::processEvents();
+    TPaintRecorder recorder;
+    Grid.viewport()->installEventFilter(&recorder);
+
+    // A countdown's tick: every row's time changes, no row's height does.
+    for (int r = 1; r < 6; ++r)
+        Grid.SetCells(2, r, QStringLiteral("00:09:5%1").arg(r));
+    QApplication::processEvents();
+    ASSERT_FALSE(recorder.Painted.isEmpty());
+    const int left = Grid.columnViewportPosition(2);
+    EXPECT_GE(recorder.Painted.boundingRect().left(), left - 1);
+    EXPECT_LE(recorder.Painted.boundingRect().right(), left + Grid.ColWidths(2) + 1);
+
+    // A text that wraps to a second line grows its row: the row repaints whole.
+    recorder.Painted = QRegion();
+    Grid.SetCells(2, 3, QStringLiteral("очень длинный текст, который не помещается в ячейку"));
+    QApplication::processEvents();
+    EXPECT_LE(recorder.Painted.boundingRect().left(), 0);
+    Grid.viewport()->removeEventFilter(&recorder);
 }
