@@ -26,7 +26,6 @@ class TRootGoodsGrid;
 class TSessionContext;
 class TSpinEdit;
 class TSidePanels;
-class TStringGrid;
 
 class TCorrectionPanel : public QObject {
     Q_OBJECT

@@ -13,7 +13,6 @@
 class IENGL_SERV;
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
