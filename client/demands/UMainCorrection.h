@@ -29,7 +29,6 @@ class TRootGoodsGrid;
 class TSessionContext;
 class TSpinEdit;
 class TSidePanels;
-class TStringGrid;
 
 class TCorrectionPanel : public QObject {
     Q_OBJECT

@@ -14,7 +14,6 @@
 class IENGL_SERV;
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;

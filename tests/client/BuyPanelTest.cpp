@@ -35,14 +35,12 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Section->SetLoginOf([](const QString&) { return QStringLiteral("trader5"); });
+        SignInAs(QStringLiteral("trader5"));
         EditPeriod([](fake::TFakePeriodState& p) {
             p.Type = 2;
             p.State = 3;
             p.PriceStep = "2";
         });
-        ResetMiscListsForTest();
-        ASSERT_TRUE(Main->References->GetCurrencyList());
         ASSERT_TRUE(Main->References->GetDeliveryTerms());
         Main->References->GetVatRates();
         Main->References->GetBuyerClients();
@@ -62,7 +60,6 @@ protected:
     {
         TBuyPanel::RunDialog = [](QDialog& d) { return d.exec(); };
         MainWindowFixture::TearDown();
-        ResetMiscListsForTest();
     }
 
     TSaleDemandsArea& A() { return *Main->SaleDemands; }

@@ -65,9 +65,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Login("trader5");
-        ResetMiscListsForTest();
-        ASSERT_TRUE(Main->References->GetCurrencyList());
+        SignInAs(QStringLiteral("trader5"));
         ASSERT_TRUE(Main->References->GetCuttingFields());
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 1;
@@ -79,11 +77,6 @@ protected:
         Main->show();
         A().GetSaleDemands(true);
         Fake.ClearCalls();
-    }
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        ResetMiscListsForTest();
     }
     void Login(const QString& login)
     {

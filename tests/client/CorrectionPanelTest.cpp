@@ -110,9 +110,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Section->SetLoginOf([](const QString&) { return QStringLiteral("trader6"); });
-        ResetMiscListsForTest();
-        ASSERT_TRUE(Main->References->GetCurrencyList());
+        SignInAs(QStringLiteral("trader6"));
         ASSERT_TRUE(Main->InitializeComponents());
         Main->References->GetBuyerClients();
         TSessionContext& s = Main->Session;
@@ -122,11 +120,6 @@ protected:
         s.bAccessCorrection = 1;
         TCorrectionPanel::RunDialog = [](QDialog&) { return int(QDialog::Rejected); };
         Fake.ClearCalls();
-    }
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        ResetMiscListsForTest();
     }
     TOwnDemandsArea& A() { return *Main->OwnDemands; }
     TCorrectionPanel& C() { return *Main->Correction; }

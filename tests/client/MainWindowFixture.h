@@ -3,6 +3,8 @@
 // period types loaded, as the start-up leaves it (or, with SessionChosen false, as it is
 // before the session choice); boxes are recorded and answered.
 #include "client/window/UMain.h"
+#include "client/common/UMainReferences.h"
+#include "client/common/UMisc.h"
 #include "client/staff/UMainStaff.h"
 #include "client/startup/UModule.h"
 #include "components/krxPathLoader.h"
@@ -25,6 +27,7 @@ protected:
     std::unique_ptr<TFMain> Main;
     TMessageBoxAnswerer Boxes;
     bool SessionChosen = true;
+    bool SignedIn = false;
 
     void SetUp() override
     {
@@ -41,6 +44,18 @@ protected:
         Main.reset();
         Module.reset();
         Fake.Stop();
+        if (SignedIn)
+            ResetMiscListsForTest();
+    }
+
+    // Every call of the window comes from `login`; the reference lists start empty and the
+    // currencies are loaded (the lists are emptied again when the test ends).
+    void SignInAs(const QString& login)
+    {
+        Section->SetLoginOf([login](const QString&) { return login; });
+        ResetMiscListsForTest();
+        SignedIn = true;
+        ASSERT_TRUE(Main->References->GetCurrencyList());
     }
 
     // A fresh window for the role, period types loaded (as after the start-up's GetPeriods).

@@ -27,19 +27,12 @@ protected:
     {
         MainWindowFixture::SetUp();
         // trader6 buys; ten lots are its own demands.
-        Section->SetLoginOf([](const QString&) { return QStringLiteral("trader6"); });
-        ResetMiscListsForTest();
-        ASSERT_TRUE(Main->References->GetCurrencyList());
+        SignInAs(QStringLiteral("trader6"));
         TSessionContext& s = Main->Session;
         s.CurPeriodType = 3;
         s.CurPeriodState = 3;
         s.TraderSide = 1;
         Fake.ClearCalls();
-    }
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        ResetMiscListsForTest();
     }
     TOwnDemandsArea& A() { return *Main->OwnDemands; }
     TStringGrid& G() { return *A().sgSelfDemands; }

@@ -52,13 +52,7 @@ protected:
     void Click(int row)
     {
         Main->show();
-        QApplication::processEvents();
-        const QRect r = G().CellRect(2, row);
-        if (r.isEmpty() || !G().viewport()->geometry().contains(r.center()))
-            G().SetRow(row);
-        else
-            QTest::mouseClick(G().viewport(), Qt::LeftButton, {}, r.center() - G().viewport()->pos());
-        ASSERT_EQ(G().Row(), row);
+        ClickRow(row);
     }
 };
 

@@ -46,16 +46,7 @@ protected:
             n += ControlTag(w) == FieldLabelTag;
         return n;
     }
-    void Select(int row)
-    {
-        QApplication::processEvents();
-        const QRect r = G().CellRect(2, row);
-        if (r.isEmpty() || !G().viewport()->geometry().contains(r.center()))
-            G().SetRow(row);
-        else
-            QTest::mouseClick(G().viewport(), Qt::LeftButton, {}, r.center() - G().viewport()->pos());
-        ASSERT_EQ(G().Row(), row);
-    }
+    void Select(int row) { ClickRow(row); }
 };
 
 TEST_F(SaleDetailTest, TheInformationPanelShowsTheSelectedLotAndFollowsIt)

@@ -8,21 +8,29 @@
 #include "client/common/UMisc.h"
 #include "platform/StringGrid.h"
 
+#include <QApplication>
+#include <QTest>
+
 class SaleDemandsFixture : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Section->SetLoginOf([](const QString&) { return QStringLiteral("trader5"); });
-        ResetMiscListsForTest();
-        ASSERT_TRUE(Main->References->GetCurrencyList());
-    }
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        ResetMiscListsForTest();
+        SignInAs(QStringLiteral("trader5"));
     }
 
     TSaleDemandsArea& A() { return *Main->SaleDemands; }
     TStringGrid& G() { return *A().sgSaleDemands; }
+
+    // A user's click on a data row (a move by the program where the row is out of sight).
+    void ClickRow(int row)
+    {
+        QApplication::processEvents();
+        const QRect r = G().CellRect(2, row);
+        if (r.isEmpty() || !G().viewport()->geometry().contains(r.center()))
+            G().SetRow(row);
+        else
+            QTest::mouseClick(G().viewport(), Qt::LeftButton, {}, r.center() - G().viewport()->pos());
+        ASSERT_EQ(G().Row(), row);
+    }
 };
