@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -201,5 +202,57 @@ void BM_QTableWidgetFillPage(benchmark::State& state)
     QApplication::processEvents();
 }
 BENCHMARK(BM_QTableWidgetFillPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The messages list's first fill: every message since the program started, in one update,
+// many of whose rows grow to fit a wrapped text. Argument: the number of messages.
+void BM_StringGridFirstFill(benchmark::State& state)
+{
+    App();
+    const int count = int(state.range(0));
+    static const QString texts[] = {
+        QStringLiteral("Добрый день"),
+        QStringLiteral("Прошу подтвердить участие в торговой сессии и проверить условия оплаты по лоту"),
+        QStringLiteral("Торги по лоту приостановлены до окончания проверки документов. Повторное начало торгов "
+                       "будет объявлено дополнительно всем участникам секции"),
+    };
+    QList<std::array<QString, 4>> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({QStringLiteral("Иванов Иван ( ООО Лес %1)").arg(i % 40), QStringLiteral("Маклер"),
+                     QStringLiteral("%1:%2").arg(10 + i % 8).arg(i % 60, 2, 10, QLatin1Char('0')), texts[i % 3]});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = std::make_unique<TStringGrid>();
+        grid->setFont(GridFont());
+        grid->SetColCount(4);
+        grid->SetDefaultRowHeight(18);
+        grid->resize(900, 600);
+        const int widths[] = {200, 200, 60, 420};
+        for (int c = 0; c < 4; ++c)
+            grid->SetColWidths(c, widths[c]);
+        grid->SetRowCount(2);
+        grid->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+
+        grid->BeginUpdate();
+        grid->SetRowCount(count + 1);
+        for (int r = 0; r < count; ++r)
+            for (int c = 0; c < 4; ++c)
+                grid->SetCells(c, r + 1, rows[r][size_t(c)]);
+        grid->EndUpdate();
+        grid->SetRow(count);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(grid->RowHeights(count));
+
+        state.PauseTiming();
+        grid.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StringGridFirstFill)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "signature/krxSSVCore.h"
 
 #include <QCryptographicHash>
-#include <QStringEncoder>
 
 const QString NoSessionKeyText = QStringLiteral("Сервер входа не выдал ключ сессии. Вход не выполнен");
 
@@ -17,25 +16,21 @@ std::unique_ptr<TSimpleSignVerify> MakeSignVerify(const TSignVerifyFactory& fact
     return std::make_unique<TSimpleSignVerify>();
 }
 
-std::unique_ptr<TSimpleSignVerify> MakeThreadSignVerify(const TSignVerifyFactory& factory)
+std::unique_ptr<TSimpleSignVerify> MakeThreadSignVerify(const TSignVerifyFactory& factory,
+                                                        const QString& idCardReaderURL)
 {
-    std::unique_ptr<TSimpleSignVerify> s = MakeSignVerify(factory);
+    // A factory's component comes with its own settings; only the library's own is set here.
+    if (factory)
+        if (std::unique_ptr<TSimpleSignVerify> s = factory())
+            return s;
+    auto s = std::make_unique<TSimpleSignVerify>();
     s->CryptoServer = QStringLiteral("127.0.0.1");
     s->CryptoPort = 49018;
     s->CryptoSendTimeOut = 300;
     s->CryptoReciveTimeOut = 600;
+    if (!idCardReaderURL.isEmpty())
+        s->IdCardReaderURL = idCardReaderURL;
     return s;
-}
-
-QByteArray AnsiBytes(const QString& text)
-{
-    QStringEncoder encoder("windows-1251");
-    QByteArray bytes = encoder.encode(text);
-    // The converter marks a character the code page lacks with SUB; the Windows
-    // conversion the digests are made with writes "?" there.
-    if (bytes.contains('\x1A') && !text.contains(QChar(0x1A)))
-        bytes.replace('\x1A', '?');
-    return bytes;
 }
 
 QString LoginPasswordDigest(const QString& password)

@@ -8,6 +8,7 @@
 // the service (the password only as its digest).
 #include "components/LoginClasses.h"
 #include "components/krxWorkerThread.h"
+#include "platform/Ansi.h"
 #include "platform/DateTime.h"
 #include "soap/SoapClient.h"
 
@@ -31,12 +32,12 @@ using TSendErrorToLoginComponent = std::function<void(const Exception& ErrorObje
 // empty: the library's own. Called on the user-interface thread.
 using TSignVerifyFactory = std::function<std::unique_ptr<TSimpleSignVerify>()>;
 std::unique_ptr<TSimpleSignVerify> MakeSignVerify(const TSignVerifyFactory& factory);
-// The same for a signing thread's data module, set to the local crypto service's standard
-// address, port and time-outs.
-std::unique_ptr<TSimpleSignVerify> MakeThreadSignVerify(const TSignVerifyFactory& factory);
+// The same for a signing thread's data module. The library's own is set to the local crypto
+// service's standard address, port and time-outs, and to idCardReaderURL when given; a
+// factory's component keeps the settings it was made with.
+std::unique_ptr<TSimpleSignVerify> MakeThreadSignVerify(const TSignVerifyFactory& factory,
+                                                        const QString& idCardReaderURL = {});
 
-// The text's bytes in the Windows Cyrillic code page (a character it lacks becomes "?").
-QByteArray AnsiBytes(const QString& text);
 // MD5 of the password's bytes in that code page: 32 upper-case hexadecimal digits.
 QString LoginPasswordDigest(const QString& password);
 // The program's file version, as sent to the login service ("" when unknown).

@@ -1,8 +1,10 @@
 #include "components/krxClientLoginThreadDS.h"
 
 TdmClientLoginThreadDS::TdmClientLoginThreadDS(const TSignVerifyFactory& factory)
-    : SimpleSignVerify(MakeThreadSignVerify(factory))
+    : SimpleSignVerify(MakeThreadSignVerify(factory)), SignED(std::make_unique<TSignED>())
 {
+    SignED->setObjectName(QStringLiteral("SignED"));
+    SignED->SetSimpleSignVerify(SimpleSignVerify.get());
 }
 
 TClienLoginThreadDS::TClienLoginThreadDS(QObject* receiver, TWorkerAttemptPtr attempt,

@@ -2,6 +2,7 @@
 // Sign-in with a signature made by a key container (an installed provider or the local
 // crypto service): temporary key, server time, signing, then the login call.
 #include "components/krxClientLoginThread.h"
+#include "components/krxSEDCore.h"
 #include "signature/krxSSVCore.h"
 
 // The container description is shared with the dialog, so it stays valid until the thread
@@ -14,6 +15,8 @@ class TdmClientLoginThreadDS {
 public:
     explicit TdmClientLoginThreadDS(const TSignVerifyFactory& factory);
     std::unique_ptr<TSimpleSignVerify> SimpleSignVerify;
+    // Wired to SimpleSignVerify; the sign-in does not use it.
+    std::unique_ptr<TSignED> SignED;
     TSoapClient HTTPRIO;
 };
 

@@ -3,9 +3,8 @@
 #include "signature/krxSSVCore.h"
 
 TdmClientLoginThreadIDCard::TdmClientLoginThreadIDCard(const TSignVerifyFactory& factory)
-    : SimpleSignVerify(MakeThreadSignVerify(factory))
+    : SimpleSignVerify(MakeThreadSignVerify(factory, QStringLiteral("http://127.0.0.1:8084/sign_kta_cms")))
 {
-    SimpleSignVerify->IdCardReaderURL = QStringLiteral("http://127.0.0.1:8084/sign_kta_cms");
 }
 
 TClienLoginThreadIDCard::TClienLoginThreadIDCard(QObject* receiver, TWorkerAttemptPtr attempt,

@@ -830,11 +830,23 @@ void TStringGrid::Remeasure()
         return;
     std::vector<int> rows;
     rows.swap(FDirtyRows);
+    // With the row header's updates on, every resized row makes the header find that row's
+    // place again, which walks every row before it: a fill of many rows would take time
+    // quadratic in their number. The heights go in with its updates off; the view then
+    // lays out and repaints once.
+    QHeaderView* header = verticalHeader();
+    const bool suspend = rows.size() > 1 && header->updatesEnabled();
+    if (suspend)
+        header->setUpdatesEnabled(false);
     for (int r : rows) {
         FRowDirty[size_t(r)] = 0;
         // Rows beyond the count are fitted when the count brings them back.
         if (r < FRowCount)
             FitRow(r);
+    }
+    if (suspend) {
+        header->setUpdatesEnabled(true);
+        viewport()->update();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <libp11.h>
+#include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include <mutex>
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr uint32_t KNteProvDllNotFound = 0x8009001E;
+constexpr uint32_t KNteBadKeyset = 0x80090016;
+constexpr uint32_t KNteFail = 0x80090020;
+constexpr uint32_t KScardWWrongChv = 0x8010006B;
+constexpr uint32_t KScardWChvBlocked = 0x8010006C;
+constexpr unsigned long KCkrPinIncorrect = 0xA0, KCkrPinInvalid = 0xA1, KCkrPinLenRange = 0xA2, KCkrPinLocked = 0xA4;
 
 // libp11 keeps no lock of its own: every call of it in the process goes through this one.
 std::mutex& LibP11Lock()
@@ -80,12 +86,60 @@ bool ReadKeyPairs(TTokenProvider& provider, PKCS11_TOKEN* token)
     return true;
 }
 
+TTokenProvider DescribeToken(const PKCS11_TOKEN* token)
+{
+    TTokenProvider provider;
+    provider.Label = Utf8(token->label);
+    provider.Manufacturer = Utf8(token->manufacturer);
+    provider.Model = Utf8(token->model);
+    provider.Serial = Utf8(token->serialnr);
+    provider.LoginRequired = token->loginRequired;
+    provider.SecureLogin = token->secureLogin;
+    return provider;
+}
+
+// Releases what one signing took, in reverse order, whatever way it ends.
+struct TSigningSession {
+    PKCS11_CTX* Context = nullptr;
+    PKCS11_SLOT* Slots = nullptr;
+    unsigned int SlotCount = 0;
+    PKCS11_SLOT* LoggedIn = nullptr;
+    EVP_PKEY* Key = nullptr;
+    ~TSigningSession()
+    {
+        if (Key)
+            EVP_PKEY_free(Key);
+        if (LoggedIn)
+            PKCS11_logout(LoggedIn);
+        if (Slots)
+            PKCS11_release_all_slots(Context, Slots, SlotCount);
+        ERR_clear_error();
+    }
+};
+
 QString Encoded(const QString& value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+std::function<QString(const QString&)>& ProviderRenamer()
+{
+    static std::function<QString(const QString&)> rename;
+    return rename;
+}
+
 } // namespace
+
+QString TokenProviderName(const TTokenProvider& token)
+{
+    const QString name = (token.Manufacturer + QLatin1Char(' ') + token.Model).trimmed();
+    return ProviderRenamer() ? ProviderRenamer()(name) : name;
+}
+
+void SetTokenProviderNamesForTest(std::function<QString(const QString&)> rename)
+{
+    ProviderRenamer() = std::move(rename);
+}
 
 void RaiseCryptoError(uint32_t code)
 {
@@ -93,6 +147,30 @@ void RaiseCryptoError(uint32_t code)
     error.ErrorCode = code;
     error.ErrorMessage = CryptErrorName(code);
     throw error;
+}
+
+uint32_t CryptErrorOfCKR(unsigned long rv)
+{
+    switch (rv) {
+    case KCkrPinIncorrect:
+    case KCkrPinInvalid:
+    case KCkrPinLenRange:
+        return KScardWWrongChv;
+    case KCkrPinLocked:
+        return KScardWChvBlocked;
+    default:
+        return KNteFail;
+    }
+}
+
+unsigned long TakeLastCKR()
+{
+    unsigned long rv = 0;
+    const int ckrLibrary = ERR_get_CKR_code();
+    while (const unsigned long e = ERR_get_error())
+        if (ERR_GET_LIB(e) == ckrLibrary)
+            rv = ERR_GET_REASON(e);
+    return rv;
 }
 
 QString MakePkcs11URI(const TTokenProvider& token, const TTokenKeyPair& key)
@@ -215,17 +293,63 @@ QList<TTokenProvider> TPkcs11Module::Tokens(bool withKeys)
         PKCS11_TOKEN* token = slotList[i].token;
         if (!token || !token->initialized)
             continue;
-        TTokenProvider provider;
-        provider.Label = Utf8(token->label);
-        provider.Manufacturer = Utf8(token->manufacturer);
-        provider.Model = Utf8(token->model);
-        provider.Serial = Utf8(token->serialnr);
-        provider.LoginRequired = token->loginRequired;
-        provider.SecureLogin = token->secureLogin;
+        TTokenProvider provider = DescribeToken(token);
         if (withKeys && !ReadKeyPairs(provider, token))
             continue;
         result.append(provider);
     }
     PKCS11_release_all_slots(ctx, slotList, slotCount);
     return result;
+}
+
+void TPkcs11Module::WithPrivateKey(const QString& uri, const QString& pin, const std::function<void(EVP_PKEY*)>& use)
+{
+    const TPkcs11URI wanted = ParsePkcs11URI(uri);
+    if (!wanted.Valid)
+        RaiseCryptoError(KNteBadKeyset);
+    std::lock_guard<std::mutex> guard(LibP11Lock());
+    TSigningSession session;
+    session.Context = LoadedContext();
+    if (!session.Context || PKCS11_enumerate_slots(session.Context, &session.Slots, &session.SlotCount) != 0) {
+        session.Slots = nullptr;
+        RaiseCryptoError(KNteBadKeyset);
+    }
+    PKCS11_SLOT* slot = nullptr;
+    QByteArray id;
+    bool needsLogin = false, pinPad = false;
+    for (unsigned int i = 0; i < session.SlotCount && !slot; ++i) {
+        PKCS11_TOKEN* token = session.Slots[i].token;
+        if (!token || !token->initialized)
+            continue;
+        TTokenProvider provider = DescribeToken(token);
+        if (!ReadKeyPairs(provider, token))
+            continue;
+        for (const TTokenKeyPair& key : std::as_const(provider.KeyPairs))
+            if (Pkcs11URIMatches(wanted, provider, key)) {
+                slot = &session.Slots[i];
+                id = key.Id;
+                needsLogin = provider.LoginRequired;
+                pinPad = provider.SecureLogin;
+                break;
+            }
+    }
+    if (!slot)
+        RaiseCryptoError(KNteBadKeyset);
+    ERR_clear_error();
+    if (needsLogin) {
+        const QByteArray utf8 = pin.toUtf8();
+        if (PKCS11_login(slot, 0, pinPad ? nullptr : utf8.constData()) != 0)
+            RaiseCryptoError(CryptErrorOfCKR(TakeLastCKR()));
+        session.LoggedIn = slot;
+    }
+    PKCS11_KEY* keys = nullptr;
+    unsigned int keyCount = 0;
+    if (PKCS11_enumerate_keys(slot->token, &keys, &keyCount) != 0)
+        RaiseCryptoError(CryptErrorOfCKR(TakeLastCKR()));
+    for (unsigned int i = 0; i < keyCount && !session.Key; ++i)
+        if (keys[i].isPrivate && Bytes(keys[i].id, keys[i].id_len) == id)
+            session.Key = PKCS11_get_private_key(&keys[i]);
+    if (!session.Key)
+        RaiseCryptoError(KNteBadKeyset);
+    use(session.Key);
 }

@@ -12,8 +12,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 struct PKCS11_ctx_st;
+typedef struct evp_pkey_st EVP_PKEY;
 
 // One key pair of a token.
 struct TTokenKeyPair {
@@ -48,8 +50,21 @@ TPkcs11URI ParsePkcs11URI(const QString& uri);
 // Whether the URI names this token and this key pair.
 bool Pkcs11URIMatches(const TPkcs11URI& uri, const TTokenProvider& token, const TTokenKeyPair& key);
 
+// The provider name of a token: its manufacturer and model.
+QString TokenProviderName(const TTokenProvider& token);
+// Tests: renames the providers (a test token's manufacturer and model are fixed); null
+// for the real names.
+void SetTokenProviderNamesForTest(std::function<QString(const QString&)> rename);
+
 // Raises ECryptoError with the code (the error texts live with the crypto-service client).
 [[noreturn]] void RaiseCryptoError(uint32_t code);
+
+// The system error code of a PKCS#11 return value: a wrong PIN SCARD_W_WRONG_CHV, a
+// locked one SCARD_W_CHV_BLOCKED, anything else NTE_FAIL.
+uint32_t CryptErrorOfCKR(unsigned long rv);
+// The last PKCS#11 return value libp11 put on this thread's OpenSSL error queue (0 when
+// none); empties the queue.
+unsigned long TakeLastCKR();
 
 class TPkcs11Module {
 public:
@@ -68,6 +83,14 @@ public:
     // no slot, gives none; a module that exists but will not load raises ECryptoError
     // (NTE_PROV_DLL_NOT_FOUND). A token whose objects cannot be read is left out.
     QList<TTokenProvider> Tokens(bool withKeys);
+
+    // Runs use with the private key of the key pair the URI names, all under the libp11
+    // lock: logs in when the token asks for it (with pin in UTF-8, also an empty one; a
+    // PIN pad asks for its own), and afterwards frees the key, logs out (the module keeps
+    // a login for the whole process, and would take any PIN after one) and releases the
+    // slots, also when use raises. No such key pair: NTE_BAD_KEYSET; a refused login by
+    // its PKCS#11 code (CryptErrorOfCKR).
+    void WithPrivateKey(const QString& uri, const QString& pin, const std::function<void(EVP_PKEY* key)>& use);
 
 private:
     PKCS11_ctx_st* LoadedContext(); // caller holds the lock

@@ -1,6 +1,9 @@
 #include "signature/X509Der.h"
 
+#include <openssl/asn1.h>
 #include <openssl/x509.h>
+
+#include <ctime>
 
 QByteArray X509Der(X509* x509)
 {
@@ -12,4 +15,16 @@ QByteArray X509Der(X509* x509)
     QByteArray der(size, '\0');
     auto* p = reinterpret_cast<unsigned char*>(der.data());
     return i2d_X509(x509, &p) == size ? der : QByteArray();
+}
+
+TDateTime CertTime(const ASN1_TIME* time)
+{
+    struct tm tm {};
+    if (!time || ASN1_TIME_to_tm(time, &tm) != 1)
+        return 0;
+    TDateTime date = 0, dayTime = 0;
+    if (!TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, date) ||
+        !TryEncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec, 0, dayTime))
+        return 0;
+    return date + dayTime;
 }

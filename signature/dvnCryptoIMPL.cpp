@@ -46,9 +46,27 @@ bool TCryptoOperation::SignStream(const QString& AIDCertificate, const QString& 
     QString content;
     if (!TBase64Converter().EncodeMemoryStreamToBase64(AContent, content, AErrorMessage))
         return false;
+    return Sign(AIDCertificate, APassword, ANow, content, ASignature, ACertificateInfo, AErrorMessage);
+}
+
+bool TCryptoOperation::SignFile(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                                const QString& AFileName, QByteArray& ASignature, TCertificateInfo& ACertificateInfo,
+                                QString& AErrorMessage)
+{
+    AErrorMessage.clear();
+    QString content;
+    if (!TBase64Converter().EncodeFileToBase64(AFileName, content, AErrorMessage))
+        return false;
+    return Sign(AIDCertificate, APassword, ANow, content, ASignature, ACertificateInfo, AErrorMessage);
+}
+
+bool TCryptoOperation::Sign(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                            QString& AContent, QByteArray& ASignature, TCertificateInfo& ACertificateInfo,
+                            QString& AErrorMessage)
+{
     try {
-        m_requestCreator.CreateBufForSignString(AIDCertificate, APassword, ANow, content);
-        content.clear();
+        m_requestCreator.CreateBufForSignString(AIDCertificate, APassword, ANow, AContent);
+        AContent.clear();
         QByteArray reply;
         int32_t size = 0;
         if (!Exchange(CSPackageSign, reply, size, AErrorMessage))
@@ -84,38 +102,117 @@ bool TCryptoOperation::VerifySignature(const QByteArray& AContent, const QByteAr
     }
 }
 
+bool TCryptoOperation::EnvelopSubscriberStream(const QString& AIDCertificate, const QString& APassword,
+                                               TDateTime ANow, const QByteArray& ASubscriber, QByteArray& ASoap,
+                                               QString& AErrorMessage)
+{
+    return Envelop(
+        [&](QString& base64) { return TBase64Converter().EncodeMemoryStreamToBase64(ASubscriber, base64, AErrorMessage); },
+        AIDCertificate, APassword, ANow, ASoap, QStringLiteral("Ошибка EnvelopSubscriberStream. "), AErrorMessage);
+}
+
+bool TCryptoOperation::EnvelopSubscriberFile(const QString& AIDCertificate, const QString& APassword,
+                                             TDateTime ANow, const QString& ASubscriberFileName, QByteArray& ASoap,
+                                             QString& AErrorMessage)
+{
+    return Envelop(
+        [&](QString& base64) { return TBase64Converter().EncodeFileToBase64(ASubscriberFileName, base64, AErrorMessage); },
+        AIDCertificate, APassword, ANow, ASoap, QStringLiteral("Ошибка EnvelopSubscriberFile. "), AErrorMessage);
+}
+
+bool TCryptoOperation::Envelop(const TEncoder& encode, const QString& AIDCertificate, const QString& APassword,
+                               TDateTime ANow, QByteArray& ASoap, const QString& APrefix, QString& AErrorMessage)
+{
+    AErrorMessage.clear();
+    try {
+        QString subscriber;
+        if (!encode(subscriber))
+            return false;
+        return EnvelopEncoded(AIDCertificate, APassword, ANow, subscriber, ASoap, AErrorMessage);
+    } catch (...) {
+        AErrorMessage = APrefix + AErrorMessage;
+        return false;
+    }
+}
+
+bool TCryptoOperation::EnvelopEncoded(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                               QString& ASubscriber, QByteArray& ASoap, QString& AErrorMessage)
+{
+    QByteArray encodedSoap; // the reply's Base64 text, decoded below
+    bool ok = false;
+    try {
+        m_requestCreator.CreateBufForEnvelopSubscriberString(AIDCertificate, APassword, ANow, ASubscriber);
+        ASubscriber.clear();
+        QByteArray reply;
+        int32_t size = 0;
+        if (Exchange(CSPackageEnvelop, reply, size, AErrorMessage))
+            ok = TResponseManager().GetSoapFromXmlBuff(reply, size, &encodedSoap, AErrorMessage);
+    } catch (...) {
+        AErrorMessage = QStringLiteral("Ошибка envelop subscriber. ") + AErrorMessage;
+        return false;
+    }
+    if (ok) {
+        AErrorMessage.clear();
+        TBase64Converter().DecodeMemoryStreamFromBase64(encodedSoap, ASoap, AErrorMessage);
+    }
+    return ok;
+}
+
 bool TCryptoOperation::CreateIAPFromStream(const QByteArray& ASoap, QByteArray& AIap, QString& ASignPublicKey,
                                            QString& ACrptPublicKey, QString& AErrorMessage)
+{
+    return CreateIap(
+        [&](QString& base64) { return TBase64Converter().EncodeMemoryStreamToBase64(ASoap, base64, AErrorMessage); },
+        AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
+}
+
+bool TCryptoOperation::CreateIAPFromFile(const QString& ASoapFileName, QByteArray& AIap, QString& ASignPublicKey,
+                                         QString& ACrptPublicKey, QString& AErrorMessage)
+{
+    return CreateIap(
+        [&](QString& base64) { return TBase64Converter().EncodeFileToBase64(ASoapFileName, base64, AErrorMessage); },
+        AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
+}
+
+bool TCryptoOperation::CreateIap(const TEncoder& encode, QByteArray& AIap, QString& ASignPublicKey,
+                                 QString& ACrptPublicKey, QString& AErrorMessage)
 {
     AErrorMessage.clear();
     ASignPublicKey.clear();
     ACrptPublicKey.clear();
     try {
         QString soap;
-        if (!TBase64Converter().EncodeMemoryStreamToBase64(ASoap, soap, AErrorMessage))
+        if (!encode(soap))
             return false;
-        QByteArray encodedIap;
-        bool ok = false;
-        try {
-            m_requestCreator.CreateBufForCreateIapString(soap);
-            soap.clear();
-            QByteArray reply;
-            int32_t size = 0;
-            if (Exchange(CSPackageCreateIAP, reply, size, AErrorMessage))
-                ok = TResponseManager().GetIapFromXmlBuff(reply, size, encodedIap, ASignPublicKey, ACrptPublicKey,
-                                                          AErrorMessage);
-        } catch (...) {
-            AErrorMessage = QStringLiteral("Ошибка iap. ") + AErrorMessage;
-            return false;
-        }
-        if (ok) {
-            AErrorMessage.clear();
-            TBase64Converter().DecodeMemoryStreamFromBase64(encodedIap, AIap, AErrorMessage);
-        }
-        return ok;
+        return CreateIapEncoded(soap, AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
     } catch (...) {
+        // The attribute-certificate operations keep the text as it stood.
         return false;
     }
+}
+
+bool TCryptoOperation::CreateIapEncoded(QString& ASoap, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
+                                 QString& AErrorMessage)
+{
+    QByteArray encodedIap;
+    bool ok = false;
+    try {
+        m_requestCreator.CreateBufForCreateIapString(ASoap);
+        ASoap.clear();
+        QByteArray reply;
+        int32_t size = 0;
+        if (Exchange(CSPackageCreateIAP, reply, size, AErrorMessage))
+            ok = TResponseManager().GetIapFromXmlBuff(reply, size, encodedIap, ASignPublicKey, ACrptPublicKey,
+                                                      AErrorMessage);
+    } catch (...) {
+        AErrorMessage = QStringLiteral("Ошибка iap. ") + AErrorMessage;
+        return false;
+    }
+    if (ok) {
+        AErrorMessage.clear();
+        TBase64Converter().DecodeMemoryStreamFromBase64(encodedIap, AIap, AErrorMessage);
+    }
+    return ok;
 }
 
 // ---------------------------------------------------------------- entry points

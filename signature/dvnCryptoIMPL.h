@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Name of the personal certificate store that the system back end opens.
 extern const QString CertStoreName;
@@ -23,10 +24,19 @@ public:
     bool GetCertificateList(TArrayCertificateInfo& ACetificateList, QString& AErrorMessage);
     bool SignStream(const QString& AIDCertificate, const QString& APassword, TDateTime ANow, const QByteArray& AContent,
                     QByteArray& ASignature, TCertificateInfo& ACertificateInfo, QString& AErrorMessage);
+    bool SignFile(const QString& AIDCertificate, const QString& APassword, TDateTime ANow, const QString& AFileName,
+                  QByteArray& ASignature, TCertificateInfo& ACertificateInfo, QString& AErrorMessage);
     bool VerifySignature(const QByteArray& AContent, const QByteArray& ASignature, TVerifyInfo& AVerifyInfo,
                          TCertificateInfo& ACertificateInfo, QString& AErrorMessage);
+    // The subscriber data in a signed envelope: ASoap receives the decoded envelope.
+    bool EnvelopSubscriberStream(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                                 const QByteArray& ASubscriber, QByteArray& ASoap, QString& AErrorMessage);
+    bool EnvelopSubscriberFile(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                               const QString& ASubscriberFileName, QByteArray& ASoap, QString& AErrorMessage);
     bool CreateIAPFromStream(const QByteArray& ASoap, QByteArray& AIap, QString& ASignPublicKey,
                              QString& ACrptPublicKey, QString& AErrorMessage);
+    bool CreateIAPFromFile(const QString& ASoapFileName, QByteArray& AIap, QString& ASignPublicKey,
+                           QString& ACrptPublicKey, QString& AErrorMessage);
 
 private:
     int32_t m_portCS;
@@ -37,6 +47,19 @@ private:
 
     // Sends the builder's frame; on success the reply's XML is in AReply.
     bool Exchange(uint8_t code, QByteArray& AReply, int32_t& ASize, QString& AErrorMessage);
+    // The rest of an operation once its input is in Base64.
+    bool Sign(const QString& AIDCertificate, const QString& APassword, TDateTime ANow, QString& AContent,
+              QByteArray& ASignature, TCertificateInfo& ACertificateInfo, QString& AErrorMessage);
+    // Puts the input into its Base64 text; false with the converter's text.
+    using TEncoder = std::function<bool(QString& base64)>;
+    bool Envelop(const TEncoder& encode, const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                 QByteArray& ASoap, const QString& APrefix, QString& AErrorMessage);
+    bool EnvelopEncoded(const QString& AIDCertificate, const QString& APassword, TDateTime ANow,
+                        QString& ASubscriber, QByteArray& ASoap, QString& AErrorMessage);
+    bool CreateIap(const TEncoder& encode, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
+                   QString& AErrorMessage);
+    bool CreateIapEncoded(QString& ASoap, QByteArray& AIap, QString& ASignPublicKey, QString& ACrptPublicKey,
+                          QString& AErrorMessage);
 };
 
 // The entry points: each takes, after its own arguments, the service's dotted address, the

@@ -1,30 +1,12 @@
 #include "signature/dvnRequestsCreator.h"
 
+#include "platform/Ansi.h"
 #include "platform/Exception.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QXmlStreamWriter>
 
 namespace {
-
-// The password travels as the key's ANSI text: a character Windows-1251 lacks becomes
-// "?", as the Windows conversion makes it.
-QString ThroughAnsi(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    QStringEncoder encoder("windows-1251");
-    QStringDecoder decoder("windows-1251");
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString ch = text.mid(i, n);
-        const QByteArray b = encoder.encode(ch);
-        result += (b.size() == 1 && (b.at(0) != '\x1A' || ch == QChar(0x1A))) ? decoder.decode(b) : QStringLiteral("?");
-        i += n;
-    }
-    return result;
-}
 
 // A literal CR would reach the service as LF (XML's line-end rule), and a signature must go
 // back exactly as the service wrote it: CR travels as a character reference.

@@ -1,9 +1,9 @@
 #include "signature/dvnResponseManager.h"
 
 #include "platform/Exception.h"
+#include "platform/Ansi.h"
 #include "platform/Formats.h"
 
-#include <QStringEncoder>
 
 #include <pugixml.hpp>
 
@@ -18,11 +18,6 @@ const char* const KOid = "Oid";
 QString Text(const pugi::char_t* s)
 {
     return QString::fromUtf8(s);
-}
-
-QByteArray AnsiBytes(const QString& text)
-{
-    return QStringEncoder("windows-1251").encode(text);
 }
 
 pugi::xml_node FindChildNode(pugi::xml_node node, const char* name)
@@ -325,7 +320,7 @@ bool ReadEncodedElement(pugi::xml_node root, const char* name, const QString& mi
         AErrorMessage = QStringLiteral("Внутренняя ошибка");
         return false;
     }
-    *out = AnsiBytes(text);
+    *out = AnsiBytes(text, TAnsiUnmappable::Keep);
     return true;
 }
 
@@ -400,7 +395,7 @@ bool TResponseManager::GetSignatureAndCertificateInfoFromXmlBuff(const ByteArray
                                return false;
                            }
                            // Kept as the service wrote it: it goes back to the service unchanged.
-                           ASignature = AnsiBytes(signature);
+                           ASignature = AnsiBytes(signature, TAnsiUnmappable::Keep);
                            return true;
                        });
 }

@@ -2,9 +2,12 @@
 
 #include "platform/Exception.h"
 #include "platform/Formats.h"
+#include "signature/AvestLoader.h"
 #include "signature/PersonalCertStore.h"
 #include "signature/dvnCryptoIMPL.h"
 #include "signature/Pkcs11Tokens.h"
+#include "signature/uIdCardStringSignIMPL.h"
+#include "signature/X509Der.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -25,8 +28,6 @@ constexpr uint32_t KNteBadKeyset = 0x80090016;
 constexpr uint32_t KCryptEBadEncode = 0x80092002;
 
 const QString KEmptyText = QStringLiteral("Нельзя подписывать пустые файлы");
-const QString KNoBackEnd =
-    QStringLiteral("Подписание недоступно: в этой сборке нет библиотеки электронной цифровой подписи");
 const QString KCRLF = QStringLiteral("\r\n");
 
 // The texts keep their "%s" places; each is filled in order, in one pass, so a value that
@@ -216,19 +217,6 @@ QString ExtensionText(X509_EXTENSION* extension)
     return QString::fromLatin1(bytes.toHex(' '));
 }
 
-// A certificate time as it stands (UTC); 0 when it does not convert.
-TDateTime CertTime(const ASN1_TIME* time)
-{
-    struct tm tm {};
-    if (!time || ASN1_TIME_to_tm(time, &tm) != 1)
-        return 0;
-    TDateTime date = 0, dayTime = 0;
-    if (!TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, date) ||
-        !TryEncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec, 0, dayTime))
-        return 0;
-    return date + dayTime;
-}
-
 QString DateText(TDateTime value)
 {
     return value == 0 ? QString() : DateToStr(value);
@@ -254,7 +242,19 @@ QString SerialText(const ASN1_INTEGER* serial)
 
 QString ProviderNameOf(const TTokenProvider& token)
 {
-    return (token.Manufacturer + QLatin1Char(' ') + token.Model).trimmed();
+    return TokenProviderName(token);
+}
+
+bool IsAvestName(const QString& providerName)
+{
+    return providerName.toUpper().contains(QLatin1String("AVEST CSP"));
+}
+
+// A token of the Avest CSP carries the library's type, so that its signatures are checked
+// by the library.
+uint32_t ProviderTypeOf(const QString& providerName)
+{
+    return IsAvestName(providerName) ? AvestSettings().ProviderType : ProviderTypePkcs11Token;
 }
 
 // The display name of a certificate; empty when it cannot be described.
@@ -279,7 +279,7 @@ void DescribeKeyPair(const TTokenProvider& token, const TTokenKeyPair& key, TCon
     // The PIN is asked for unless the token has a PIN pad of its own.
     info.IsPasswordSet = token.LoginRequired && !token.SecureLogin;
     // libp11 does not tell a signing key from another: a key pair counts as a signature key.
-    info.KeySpec = 2;
+    info.KeySpecification = 2;
     if (!key.Certificate.isEmpty()) {
         info.LoadCertAsCertCont(key.Certificate);
         info.CertContName = CertNameOf(key.Certificate);
@@ -558,7 +558,10 @@ void FillCertInfoFromCertificateInfo(TCertInfo* CertInfo, const TCertificateInfo
 
 TSimpleSignVerify::TSimpleSignVerify(QObject* owner) : QObject(owner) {}
 
-TSimpleSignVerify::~TSimpleSignVerify() = default;
+TSimpleSignVerify::~TSimpleSignVerify()
+{
+    AvestUnload(FAvestDLLHandle);
+}
 
 QString TSimpleSignVerify::About() const
 {
@@ -568,9 +571,16 @@ QString TSimpleSignVerify::About() const
 void TSimpleSignVerify::NoteProviders(const QStringList& providerNames)
 {
     for (const QString& name : providerNames)
-        if (!FIsAvestExists && name.toUpper().contains(QLatin1String("AVEST CSP")))
+        if (!FIsAvestExists && IsAvestName(name))
             FIsAvestExists = true;
+    // A configured library is an installed Avest provider of its own type.
+    const TAvestSettings avest = AvestSettings();
+    if (!avest.Library.isEmpty())
+        FIsAvestExists = true;
+    if (FIsAvestExists && avest.ProviderType == 423)
+        FIsAvestBelProExists = true;
     FIsAvestChecked = true;
+    LoadAvest();
 }
 
 ArrayofProvidersType TSimpleSignVerify::GetCryptoProvidersType()
@@ -578,10 +588,13 @@ ArrayofProvidersType TSimpleSignVerify::GetCryptoProvidersType()
     ArrayofProvidersType types;
     QStringList names;
     for (const TTokenProvider& token : TPkcs11Module::Shared().Tokens(false)) {
-        types.append(ProviderTypePkcs11Token);
         names.append(ProviderNameOf(token));
+        types.append(ProviderTypeOf(names.last()));
     }
     NoteProviders(names);
+    // The library lists no containers of its own; its type comes once, after the tokens.
+    if (!AvestSettings().Library.isEmpty())
+        types.append(AvestSettings().ProviderType);
     return types;
 }
 
@@ -598,7 +611,7 @@ void TSimpleSignVerify::GetContainerList(TContainerList& slContainerList, TSignC
         for (const TTokenKeyPair& key : token.KeyPairs) {
             auto info = std::make_shared<TContainerInfo>();
             info->FQCN = key.URI;
-            info->ProviderType = ProviderTypePkcs11Token;
+            info->ProviderType = ProviderTypeOf(ProviderNameOf(token));
             DescribeKeyPair(token, key, *info);
             slContainerList.append({info->ContainerName, info});
             keyInfos.append(key.PublicKeyInfo);
@@ -716,16 +729,6 @@ void TSimpleSignVerify::GetCertificateInfoFromFile(const QString& sCertFileName,
     GetCertificateInfoFromStream(file.readAll(), CertificateInfo);
 }
 
-void TSimpleSignVerify::SignByCont(const TContainerInfo* AContainerInfo, const QString&, const QByteArray& ATextStream,
-                                   QByteArray&, TCertInfo*, TDateTime)
-{
-    if (!AContainerInfo)
-        throw Exception(QStringLiteral("Не задан контейнер ключа для подписания"));
-    if (ATextStream.isEmpty())
-        throw Exception(KEmptyText);
-    throw Exception(KNoBackEnd);
-}
-
 void TSimpleSignVerify::SignByIDCard(const QByteArray& ATextStream, QString& AEncodedSignature, int& AProviderType,
                                      TDateTime)
 {
@@ -733,7 +736,9 @@ void TSimpleSignVerify::SignByIDCard(const QByteArray& ATextStream, QString& AEn
     if (ATextStream.isEmpty())
         throw Exception(KEmptyText);
     AProviderType = ProviderTypeIDCard;
-    throw Exception(KNoBackEnd);
+    QString data;
+    EncodeMIME(ATextStream, data);
+    SignStringByIdCard(data, AEncodedSignature, IdCardReaderURL);
 }
 
 bool TSimpleSignVerify::EncodeMIME(const QByteArray& InStream, QString& Str64)

@@ -14,9 +14,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 typedef struct x509_st X509;
+typedef uint32_t AVCM_HANDLE;
 class TCertificateInfo;
 class TVerifyInfo;
 
@@ -54,7 +56,7 @@ public:
     uint32_t ProviderType = 0;
     QString CertContName;
     QString CertStorName;
-    uint32_t KeySpec = 0; // 2 signature key, 1 exchange key, 0 not determined
+    uint32_t KeySpecification = 0; // 2 signature key, 1 exchange key, 0 not determined
 
     bool IsCertInCont() const { return !FCertContData.isEmpty(); }
     bool IsCertInStor() const { return !FCertStorData.isEmpty(); }
@@ -118,6 +120,7 @@ public:
 
 private:
     friend void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo);
+    friend void FillCertInfoFromAvest(AVCM_HANDLE Session, AVCM_HANDLE Certificate, TCertInfo* CertInfo);
 
     static QString Joined(const QStringList& lines);
     static QStringList Lines(const QString& text);
@@ -146,6 +149,21 @@ void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo);
 // when given). Keeps the raw data and the key digest: the service hands over neither.
 void FillCertInfoFromCertificateInfo(TCertInfo* CertInfo, const TCertificateInfo* CertificateInfo,
                                      const TVerifyInfo* VerifyInfo = nullptr);
+
+// Adds the attributes of an Avest attribute certificate to a description of its holder's
+// certificate; only a certificate with the attribute 1.3.6.1.4.1.40346.1 adds any. Raises
+// the library's text when an attribute cannot be read, Exception for a date that is none.
+void FillCertInfoFromAvest(AVCM_HANDLE Session, AVCM_HANDLE Certificate, TCertInfo* CertInfo);
+
+// The verdict of a verification.
+struct TEDInfo {
+    bool Valid = false;     // SignValid and CertValid
+    bool SignValid = false; // the signature matches the text
+    bool CertValid = false; // the signer's certificate was found valid
+    QString CertTrustStatusErrorDescription;
+    QString CertTrustStatusInfoDescription; // revocation texts included
+    QString SignatureValue;                 // Base64 of the signature value (Avest only)
+};
 
 class TSimpleSignVerify : public QObject {
 public:
@@ -197,15 +215,84 @@ public:
     virtual void SignByIDCard(const QByteArray& ATextStream, QString& AEncodedSignature, int& AProviderType,
                               TDateTime ASigningTime);
 
+    // Checks a detached signature over msText. The first form takes provider type 421; the
+    // second the component's crypto-service settings. 99999 asks the local crypto service,
+    // 420 to 424 the Avest library while it is loaded, anything else is checked here: a DER
+    // CMS SignedData, its first signer, the chain and the revocation lists (ChainEngine,
+    // SiteCRL, DirectoryCRL). CertificateInfo may be null. RevocationCheckingTime counts
+    // for the Avest library only. Raises for a signature that cannot be checked or is bad.
+    void Verify(const QByteArray& msText, const QByteArray& msSignature, TEDInfo& EDInfo, TCertInfo* CertificateInfo,
+                TDateTime RevocationCheckingTime);
+    void Verify(const QByteArray& msText, const QByteArray& msSignature, TEDInfo& EDInfo, TCertInfo* CertificateInfo,
+                int iProviderType, TDateTime RevocationCheckingTime);
+    void Verify(const QByteArray& msText, const QByteArray& msSignature, TEDInfo& EDInfo, TCertInfo* CertificateInfo,
+                int iProviderType, const QString& ipAddressCS, int portCS, int sendTimeoutCS, int reciveTimeoutCS,
+                TDateTime RevocationCheckingTime);
+
+    // Signs with the first personal-store certificate whose subject holds the text (case
+    // ignored). The key of such a certificate signs with a digest no library here has, so a
+    // found certificate is refused with NTE_BAD_ALGID before any token is opened.
+    void SignByCert(const QString& sSignerNameAsCertId, const QString& sPassword, const QByteArray& msText,
+                    QByteArray& msSignature, TCertInfo* CertificateInfo);
+
+    // Signs every piece of the "@!@!@!"-joined input (Base64, or text signed as its bytes in
+    // the single-byte code page) and joins the signature texts the same way. A failing piece
+    // raises; the out text then holds the pieces before it.
+    void SignStringArrayByCont(const TContainerInfo* AContainerInfo, const QString& APassword,
+                               const QString& AEncodedFilesList, QString& AEncodedSignaturesList,
+                               TCertInfo* ACertificateInfo, TDateTime ASigningTime, bool ISStringInBASE64);
+    void SignStringArrayByIDCRD(const QString& aEncodedFilesList, QString& aEncodedSignaturesList,
+                                bool ISStringInBASE64);
+
+    // The crypto service's certificate request; raises the service's text on failure.
+    void GenerateContactKeys(const QByteArray& ASubscriberInfo, QByteArray& ACertificateRequest,
+                             QString& ASignPublicKey, QString& ACrptPublicKey);
+    // Imports an attribute certificate into the Avest provider.
+    void ImportAvestAttrCertifite(const QByteArray* ACertificate);
+
     // Base64 (standard alphabet, "=" padding, no line breaks) of all bytes of InStream.
     bool EncodeMIME(const QByteArray& InStream, QString& Str64);
+    // Decodes Base64 into OutStream; text that is no Base64 raises and leaves it unchanged.
+    bool DecodeMIME(const QString& Str64, QByteArray& OutStream);
+    void AnsiStringToMemoryStream(const QByteArray& InStr, QByteArray& OutStream);
+    // The whole file; a missing or unreadable one raises.
+    void LoadMemoryStreamFromFile(QByteArray& PMStream, const QString& FileName);
+
+protected:
+    // The Avest CSP back end, taken by a container whose provider name holds "AVEST CSP"
+    // while the Avest library is loaded.
+    bool AvestLibraryLoaded() const;
+    // Signs the text; the description is already filled from the container's certificate and
+    // gets the attributes of the signer's attribute certificates.
+    void SignByContAvest(const TContainerInfo& AContainerInfo, const QByteArray& ATextStream,
+                         QByteArray& ASignatureStream, TCertInfo* ACertificateInfo);
+    // Signs every text in one library session, handing each signed message to add in order;
+    // the attribute certificates go with the first.
+    void SignStringArrayByAvest(const TContainerInfo& AContainerInfo, const QList<QByteArray>& ATexts,
+                                TCertInfo* ACertificateInfo,
+                                const std::function<void(const QByteArray& ASignedMessage)>& add);
+    void ImportAvestAttrCertifiteByAvest(const QByteArray& ACertificate);
 
 private:
+    QList<QByteArray> BatchTexts(const QStringList& pieces, bool ISStringInBASE64);
+    // SignByCont on a PKCS#11 token: a detached CMS by the key pair's private key.
+    void SignByContToken(const TContainerInfo& AContainerInfo, const QString& APassword,
+                         const QByteArray& ATextStream, QByteArray& ASignatureStream, TCertInfo* ACertificateInfo,
+                         TDateTime ASigningTime);
+
     // Notes the Avest provider among the tokens listed.
     void NoteProviders(const QStringList& providerNames);
 
+    // Loads the Avest library when an Avest provider was seen and it is not loaded yet.
+    void LoadAvest();
+    // The OpenSSL check of a detached CMS signature (every type but the crypto service's
+    // and the loaded Avest library's).
+    void VerifyCMS(const QByteArray& msText, const QByteArray& msSignature, TEDInfo& EDInfo, TCertInfo* CertificateInfo);
+
     bool FIsAvestChecked = false;
     bool FIsAvestExists = false;
+    bool FIsAvestBelProExists = false; // a provider of type 423
+    void* FAvestDLLHandle = nullptr;   // the component's hold on the Avest library
 };
 
 // text := decimal provider type + "!!!" + text.

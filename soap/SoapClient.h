@@ -6,7 +6,11 @@
 
 class TSoapClient {
 public:
-    explicit TSoapClient(QString interfaceNamespace = {}) : FNamespace(std::move(interfaceNamespace)) {}
+    // The client keeps one connection between its calls (THTTPConnection).
+    explicit TSoapClient(QString interfaceNamespace = {}) : FNamespace(std::move(interfaceNamespace))
+    {
+        FSettings.Connection = std::make_shared<THTTPConnection>();
+    }
 
     TTransportSettings& Settings() { return FSettings; }
     const TTransportSettings& Settings() const { return FSettings; }

@@ -3,9 +3,14 @@
 #include "BuildInfo.h"
 #include "soap/SoapErrors.h"
 
+#include <QCryptographicHash>
+
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -71,6 +76,11 @@ struct TCallState {
     qint64 ReceiveBudgetUs = 0;
     std::chrono::steady_clock::time_point Start;
     QByteArray StatusPhrase;
+    // The request body, handed to curl piece by piece so that it can be sent again only
+    // where that is safe (OnSeek).
+    const QByteArray* Upload = nullptr;
+    qsizetype UploadOffset = 0;
+    bool Answered = false;   // a status line came after the body was last sent
     const std::atomic<bool>* Abort = nullptr;
     bool Aborted = false;
 };
@@ -104,8 +114,34 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         const qsizetype s1 = line.indexOf(' ');
         const qsizetype s2 = s1 < 0 ? -1 : line.indexOf(' ', s1 + 1);
         st->StatusPhrase = s2 < 0 ? QByteArray() : line.mid(s2 + 1);
+        st->Answered = true;
     }
     return n;
+}
+
+size_t OnRead(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* st = static_cast<TCallState*>(user);
+    if (st->UploadOffset == 0)
+        st->Answered = false;   // the body goes out (again)
+    const qsizetype n = std::min(st->Upload->size() - st->UploadOffset, static_cast<qsizetype>(size * count));
+    memcpy(buffer, st->Upload->constData() + st->UploadOffset, static_cast<size_t>(n));
+    st->UploadOffset += n;
+    return static_cast<size_t>(n);
+}
+
+// curl sends a request again in two cases: after an authentication round (a 407 or 401
+// came back) and, on a kept connection that died before any answer, as a "fresh retry".
+// The second could make the service do the work twice (a demand entered twice), since
+// the server may have acted on the request before it went away: that call fails instead,
+// as it would have on a connection of its own.
+int OnSeek(void* user, curl_off_t offset, int origin)
+{
+    auto* st = static_cast<TCallState*>(user);
+    if (origin != SEEK_SET || offset < 0 || offset > st->Upload->size() || !st->Answered)
+        return CURL_SEEKFUNC_FAIL;
+    st->UploadOffset = static_cast<qsizetype>(offset);
+    return CURL_SEEKFUNC_OK;
 }
 
 // The abort flag ends the transfer; the receive time-out counts from the moment the
@@ -148,6 +184,7 @@ const QString& TextNotEstablished()
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
+    case CURLE_SEND_FAIL_REWIND:   // a kept connection died before the answer (OnSeek)
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
@@ -178,9 +215,6 @@ QByteArray NoProxyFromEnvironment()
     return list + "localhost,127.0.0.0/8,::1";
 }
 
-struct TCurlDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
 struct TSlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -191,15 +225,10 @@ constexpr int AbortPollMs = 50;
 // Runs the transfer to its end on the calling thread, as curl_easy_perform would, but
 // wakes at least every AbortPollMs so the abort flag is seen while nothing arrives (the
 // easy interface calls the progress function only about once a second then).
-CURLcode Perform(CURL* h, TCallState& st)
+CURLcode Perform(CURLM* multi, CURL* h, TCallState& st)
 {
-    CURLM* multi = curl_multi_init();
-    if (!multi)
-        return CURLE_OUT_OF_MEMORY;
-    if (curl_multi_add_handle(multi, h) != CURLM_OK) {
-        curl_multi_cleanup(multi);
+    if (curl_multi_add_handle(multi, h) != CURLM_OK)
         return CURLE_FAILED_INIT;
-    }
     CURLcode result = CURLE_OK;
     bool finished = false;
     while (!finished) {
@@ -229,21 +258,119 @@ CURLcode Perform(CURL* h, TCallState& st)
             break;
         }
     }
+    // The connection stays in the multi handle's pool for the next call.
     curl_multi_remove_handle(multi, h);
-    curl_multi_cleanup(multi);
     return result;
+}
+
+// What a kept connection was made for: the address, the proxy and its sign-in, and the CA
+// file it was verified with. Held as a digest, so no second copy of the password lives on.
+QByteArray ConnectionKey(const TTransportSettings& settings)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString* part : {&settings.URL, &settings.Proxy, &settings.ProxyUserName, &settings.ProxyPassword,
+                                &settings.CAFile}) {
+        const QByteArray bytes = part->toUtf8();
+        hash.addData(QByteArray::number(bytes.size()) + ':');
+        hash.addData(bytes);
+    }
+    return hash.result();
 }
 
 } // namespace
 
+// The handles of one call: the client's kept connection when it is free and made for the
+// same settings, else new ones. A call that does not succeed drops the kept connection.
+class TConnectionLease {
+public:
+    explicit TConnectionLease(const TTransportSettings& settings)
+    {
+        THTTPConnection* kept = settings.Connection.get();
+        if (kept && kept->FBusy.try_lock()) {
+            FKept = kept;
+            const QByteArray key = ConnectionKey(settings);
+            if (kept->FFor != key)
+                kept->Drop();
+            if (kept->FHandle) {
+                curl_easy_reset(static_cast<CURL*>(kept->FHandle));   // keeps the open connection
+            } else {
+                kept->FHandle = curl_easy_init();
+                kept->FMulti = curl_multi_init();
+                kept->FFor = key;
+            }
+            FHandle = static_cast<CURL*>(kept->FHandle);
+            FMulti = static_cast<CURLM*>(kept->FMulti);
+        } else {
+            FHandle = curl_easy_init();
+            FMulti = curl_multi_init();
+        }
+    }
+    ~TConnectionLease()
+    {
+        if (FKept) {
+            if (!FSucceeded || !FHandle || !FMulti)
+                FKept->Drop();
+            FKept->FBusy.unlock();
+            return;
+        }
+        if (FHandle)
+            curl_easy_cleanup(FHandle);
+        if (FMulti)
+            curl_multi_cleanup(FMulti);
+    }
+    TConnectionLease(const TConnectionLease&) = delete;
+    TConnectionLease& operator=(const TConnectionLease&) = delete;
+
+    bool Ready() const { return FHandle && FMulti; }
+    CURL* Handle() const { return FHandle; }
+    CURLM* Multi() const { return FMulti; }
+    void Succeeded() { FSucceeded = true; }
+
+private:
+    THTTPConnection* FKept = nullptr;   // locked while the call runs
+    CURL* FHandle = nullptr;
+    CURLM* FMulti = nullptr;
+    bool FSucceeded = false;
+};
+
+THTTPConnection::~THTTPConnection()
+{
+    Drop();
+}
+
+void THTTPConnection::Drop()
+{
+    if (FHandle)
+        curl_easy_cleanup(static_cast<CURL*>(FHandle));
+    if (FMulti)
+        curl_multi_cleanup(static_cast<CURLM*>(FMulti));   // closes the connection
+    FHandle = nullptr;
+    FMulti = nullptr;
+    FFor.clear();
+}
+
+THTTPPostOptions THTTPPostOptions::Soap(const QString& soapAction)
+{
+    THTTPPostOptions o;
+    o.HasSoapAction = true;
+    o.SoapAction = soapAction;
+    return o;
+}
+
 THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QString& soapAction, const QByteArray& body,
                                 qsizetype maxBytes)
 {
+    return Post(settings, THTTPPostOptions::Soap(soapAction), body, maxBytes);
+}
+
+THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const THTTPPostOptions& options,
+                                const QByteArray& body, qsizetype maxBytes)
+{
     GlobalInit();
-    std::unique_ptr<CURL, TCurlDeleter> handle(curl_easy_init());
-    if (!handle)
+    TConnectionLease lease(settings);
+    if (!lease.Ready())
         throw ESOAPHTTPException(TextNotEstablished(), CURLE_FAILED_INIT, false);
-    CURL* h = handle.get();
+    CURL* h = lease.Handle();
 
     TCallState st;
     st.Handle = h;
@@ -256,11 +383,13 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QStrin
     st.ReceiveBudgetUs = qint64(receiveMs) * 1000;
 
     const QByteArray url = settings.URL.toUtf8();
-    const QByteArray action = "SOAPAction: \"" + soapAction.toUtf8() + '"';
+    const QByteArray contentTypeHeader = "Content-Type: " + options.ContentType;
+    const QByteArray action = "SOAPAction: \"" + options.SoapAction.toUtf8() + '"';
     const QByteArray userAgent = QByteArrayLiteral(VG_BUILD_PROGRAM_NAME "/" VG_BUILD_FILE_VERSION);
     curl_slist* list = nullptr;
-    list = curl_slist_append(list, "Content-Type: text/xml; charset=utf-8");
-    list = curl_slist_append(list, action.constData());
+    list = curl_slist_append(list, contentTypeHeader.constData());
+    if (options.HasSoapAction)
+        list = curl_slist_append(list, action.constData());
     list = curl_slist_append(list, "Expect:");   // no 100-continue wait before the body
     std::unique_ptr<curl_slist, TSlistDeleter> headers(list);
 
@@ -268,7 +397,11 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QStrin
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    st.Upload = &body;
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, OnRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &st);
+    curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, OnSeek);
+    curl_easy_setopt(h, CURLOPT_SEEKDATA, &st);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.constData());
@@ -287,21 +420,27 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QStrin
     if (!caFile.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
 
-    const QByteArray proxy = settings.Proxy.trimmed().toUtf8();
-    const QByteArray noProxy = proxy.isEmpty() ? NoProxyFromEnvironment() : QByteArray("");
-    if (!proxy.isEmpty())
+    if (options.ForceHTTP11)
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+
+    // An empty proxy text turns every proxy off, the environment's included.
+    const QByteArray proxy = options.Direct ? QByteArray("") : settings.Proxy.trimmed().toUtf8();
+    const QByteArray noProxy = options.Direct ? QByteArray("*")
+                               : proxy.isEmpty() ? NoProxyFromEnvironment()
+                                                 : QByteArray("");
+    if (options.Direct || !proxy.isEmpty())
         curl_easy_setopt(h, CURLOPT_PROXY, proxy.constData());
     curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
     const QByteArray proxyUser = settings.ProxyUserName.toUtf8();
     const QByteArray proxyPassword = settings.ProxyPassword.toUtf8();
-    if (!proxyUser.isEmpty()) {
+    if (!options.Direct && !proxyUser.isEmpty()) {
         curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUser.constData());
         curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
         curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
     }
 
     st.Start = std::chrono::steady_clock::now();
-    const CURLcode rc = Perform(h, st);
+    const CURLcode rc = Perform(lease.Multi(), h, st);
     if (rc != CURLE_OK)
         ThrowCurl(rc, st);
 
@@ -315,5 +454,7 @@ THTTPReply THTTPTransport::Post(const TTransportSettings& settings, const QStrin
     if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
         reply.ContentType = CleanPhrase(QByteArray(contentType));
     reply.Body = std::move(st.Body);
+    if (reply.Status >= 200 && reply.Status < 300)
+        lease.Succeeded();   // else the next call starts afresh
     return reply;
 }

@@ -104,6 +104,10 @@ public:
     }
     // Null outside the table.
     TMark* Entry(int row) { return row >= 0 && size_t(row) < FMarks.size() ? &FMarks[size_t(row)] : nullptr; }
+    const TMark* Entry(int row) const
+    {
+        return row >= 0 && size_t(row) < FMarks.size() ? &FMarks[size_t(row)] : nullptr;
+    }
     void Reset(int row) { Set(row, TMark{}); }
 
 private:

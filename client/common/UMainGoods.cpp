@@ -1,6 +1,6 @@
 #include "client/common/UMainGoods.h"
 
-#include "client/window/UMain.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMisc.h"
 #include "platform/Formats.h"
 
@@ -54,11 +54,6 @@ QString MoneyText(const QString& currency, const QString& text)
 } // namespace RootGoods
 
 namespace {
-
-int Percent(int width, int percent)
-{
-    return int(std::nearbyint(double(width) * percent / 100.0));
-}
 
 int ColumnsOf(TGoodsGridKind kind)
 {

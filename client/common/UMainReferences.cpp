@@ -3,7 +3,8 @@
 #include "client/common/UMainReferences.h"
 
 #include "client/service/ENGL_SERVIntf.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/SessionContext.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMisc.h"
 
@@ -29,17 +30,17 @@ const QString TReferenceLists::PaymentMomentsFailure =
 const QString TReferenceLists::PaymentConditionsFailure =
     QStringLiteral("Возникла ошибка при получении условий оплаты. Пожалуйста, перезапустите программу.");
 
-TReferenceLists::TReferenceLists(TFMain& main, const TSessionContext& session) : FMain(main), FSession(session) {}
+TReferenceLists::TReferenceLists(TAreaHost& host, const TSessionContext& session) : FHost(host), FSession(session) {}
 
 bool TReferenceLists::GetCurrencyList(bool* exceptionShown)
 {
     const QString request = SessionRequest(FSession.SessionId).Text(RequestEndOf(u"GetSessionCurrency"));
     QString response;
-    TFMain::TCallOutcome outcome;
+    TAreaHost::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetSessionCurrency(request, response, errMsg, errCode);
     };
-    const bool ok = FMain.CallService(call, TFMain::TOnException::Show, &outcome);
+    const bool ok = FHost.CallService(call, TAreaHost::TOnException::Show, &outcome);
     if (exceptionShown)
         *exceptionShown = outcome.Raised;
     if (!ok)
@@ -53,11 +54,11 @@ bool TReferenceLists::GetDeliveryTerms()
 {
     const QString request = SessionRequest(FSession.SessionId).Text(RequestEndOf(u"GetAllDeliveryPeriod"));
     QString response;
-    TFMain::TCallOutcome outcome;
+    TAreaHost::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetAllDeliveryPeriod(request, response, errMsg, errCode);
     };
-    if (FMain.CallService(call, TFMain::TOnException::Swallow, &outcome))
+    if (FHost.CallService(call, TAreaHost::TOnException::Swallow, &outcome))
         AppendDeliveryTerms(response);
     else if (outcome.Raised)
         return false;
@@ -67,14 +68,14 @@ bool TReferenceLists::GetDeliveryTerms()
 void TReferenceLists::GetClientBranches()
 {
     if (FSession.SessionId < 0) {
-        FMain.ShowStatus(QStringLiteral("Не выбрана сессия"));
+        FHost.ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
     const QString request = SessionRequest(FSession.SessionId)
                                 .AddInt(QStringLiteral("ID_NAPRAV"), FSession.TraderSide)
                                 .Text(RequestEndOf(u"GetBranchesList"));
     QString response;
-    if (FMain.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    if (FHost.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetBranchesList(request, response, errMsg, errCode);
         }))
         AppendBranches(response);
@@ -83,14 +84,14 @@ void TReferenceLists::GetClientBranches()
 void TReferenceLists::GetBuyerClients()
 {
     if (FSession.SessionId < 0) {
-        FMain.ShowStatus(QStringLiteral("Не выбрана сессия"));
+        FHost.ShowStatus(QStringLiteral("Не выбрана сессия"));
         return;
     }
     const QString request = SessionRequest(FSession.SessionId)
                                 .AddInt(QStringLiteral("ID_NAPRAV"), FSession.TraderSide)
                                 .Text(RequestEndOf(u"GetBuyerClients"));
     QString response;
-    if (!FMain.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    if (!FHost.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetBuyerClients(request, response, errMsg, errCode);
         }))
         return;
@@ -119,11 +120,11 @@ void TReferenceLists::GetBuyerClients()
 bool TReferenceLists::GetCuttingFields()
 {
     QString response;
-    TFMain::TCallOutcome outcome;
+    TAreaHost::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetAllInterTrMod(response, errMsg, errCode);
     };
-    if (FMain.CallService(call, TFMain::TOnException::Swallow, &outcome))
+    if (FHost.CallService(call, TAreaHost::TOnException::Swallow, &outcome))
         AppendCuttingFields(FCuttingFields, response);
     else if (outcome.Raised)
         return false;
@@ -133,11 +134,11 @@ bool TReferenceLists::GetCuttingFields()
 bool TReferenceLists::GetPaymentMomentsList()
 {
     QString response;
-    TFMain::TCallOutcome outcome;
+    TAreaHost::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetPaymentMoments(response, errMsg, errCode);
     };
-    if (FMain.CallService(call, TFMain::TOnException::Swallow, &outcome))
+    if (FHost.CallService(call, TAreaHost::TOnException::Swallow, &outcome))
         AppendPaymentMoments(response);
     else if (outcome.Raised)
         return false;
@@ -147,11 +148,11 @@ bool TReferenceLists::GetPaymentMomentsList()
 bool TReferenceLists::GetPaymentConditionsList()
 {
     QString response;
-    TFMain::TCallOutcome outcome;
+    TAreaHost::TCallOutcome outcome;
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetPaymentConditions(response, errMsg, errCode);
     };
-    if (FMain.CallService(call, TFMain::TOnException::Swallow, &outcome))
+    if (FHost.CallService(call, TAreaHost::TOnException::Swallow, &outcome))
         AppendPaymentConditions(response);
     else if (outcome.Raised)
         return false;
@@ -161,7 +162,7 @@ bool TReferenceLists::GetPaymentConditionsList()
 void TReferenceLists::GetVatRates()
 {
     QString response;
-    if (!FMain.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.GetAllAct(response, errMsg, errCode); }))
+    if (!FHost.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.GetAllAct(response, errMsg, errCode); }))
         return;
     const TResponseText records(response);
     for (int i = 0; i < records.Count(); ++i)
@@ -180,7 +181,7 @@ bool TReferenceLists::GetDealUnits()
     const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
         return s.GetDealsEdIzm(request, response, errMsg, errCode);
     };
-    if (!FMain.CallService(call, TFMain::TOnException::Swallow))
+    if (!FHost.CallService(call, TAreaHost::TOnException::Swallow))
         return false;
     FBoxes.cbDealsUnit->clear();
     LoadDealUnits(response);
@@ -199,7 +200,7 @@ void TReferenceLists::GetFinanceSources(int demandId)
     FBoxes.cbPer3Finance->clear();
     const QString request = TRequestText().AddInt(QStringLiteral("ID_DEMAND"), demandId).Text(RequestEndOf(u"GetAllFinance"));
     QString response;
-    if (FMain.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    if (FHost.CallService([&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetAllFinance(request, response, errMsg, errCode);
         })) {
         const TResponseText records(response);

@@ -9,13 +9,13 @@
 class QComboBox;
 class QListWidget;
 class QWidget;
-class TFMain;
+class TAreaHost;
 class TRecordFields;
 class TSessionContext;
 
 class TReferenceLists {
 public:
-    TReferenceLists(TFMain& main, const TSessionContext& session);
+    TReferenceLists(TAreaHost& host, const TSessionContext& session);
 
     // Pairs ID_CLIENT, NAME_CLIENT; quadruples STAT_GROUP, FIELD_NAME, FIELD_CAPTION,
     // FIELD_RESPONSE; the goods of the last loaded record.
@@ -49,12 +49,8 @@ public:
     static const QString PaymentMomentsFailure;
     static const QString PaymentConditionsFailure;
 
-private:
-    // The window's WireAreas points FBoxes at the areas' controls.
-    friend class TFMain;
-
-    // The areas' boxes that the reference lists fill; WireAreas points them at the controls
-    // of the areas that show them.
+    // The areas' boxes that the reference lists fill; the window's wiring points them at the
+    // controls of the areas that show them.
     struct TReferenceBoxes {
         QComboBox* cbDealsCurrency = nullptr;
         QComboBox* cbDealsUnit = nullptr;
@@ -66,8 +62,12 @@ private:
         QListWidget* lbClientsList = nullptr;
         QComboBox* cbEditFinance = nullptr;
         QComboBox* cbPer3Finance = nullptr;
-    } FBoxes;
+    };
+    void SetBoxes(const TReferenceBoxes& boxes) { FBoxes = boxes; }
 
-    TFMain& FMain;
+private:
+    TReferenceBoxes FBoxes;
+
+    TAreaHost& FHost;
     const TSessionContext& FSession;
 };

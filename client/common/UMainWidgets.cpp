@@ -3,6 +3,8 @@
 #include "platform/Colors.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 
 namespace MainWidgets {
 
@@ -20,13 +22,18 @@ QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
 }
 
 TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButton::THighlight look, QWidget* parent,
-                        bool focusStyles)
+                        bool focusStyles, int minHeight)
 {
     auto* b = new TPanelButton(caption, look, parent);
     b->setObjectName(name);
     b->SetFocusStyles(focusStyles);
-    b->setMinimumHeight(26);
+    b->setMinimumHeight(minHeight);
     return b;
+}
+
+TPanelButton* NewListButton(const QString& name, const QString& caption, QWidget* parent)
+{
+    return NewButton(name, caption, TPanelButton::THighlight::Grey, parent, true);
 }
 
 TPanelButton* NewGreyButton(const char* name, const QString& caption, QWidget* parent)
@@ -37,6 +44,44 @@ TPanelButton* NewGreyButton(const char* name, const QString& caption, QWidget* p
     button->setFocusPolicy(Qt::StrongFocus);
     button->setFixedHeight(24);
     return button;
+}
+
+QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    m->setReadOnly(true);
+    return m;
+}
+
+QPlainTextEdit* NewFlatMemo(const QString& name, const QString& background, bool bold, QWidget* parent)
+{
+    QPlainTextEdit* m = NewMemo(name, parent);
+    m->setFrameShape(QFrame::NoFrame);
+    m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; %3}")
+                         .arg(background, Css(0x363636), bold ? QStringLiteral("font-weight: bold; ") : QString()));
+    return m;
+}
+
+QScrollArea* NewScrollArea(const QString& name, QWidget* parent, Qt::ScrollBarPolicy horizontal)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(horizontal);
+    return scroll;
+}
+
+QWidget* NewFilledWidget(const QString& name, quint32 bgr, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, BGRToColor(bgr));
+    w->setPalette(pal);
+    return w;
 }
 
 } // namespace MainWidgets

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
 class QWidget;
 
 namespace MainWidgets {
@@ -16,12 +18,27 @@ QString Css(quint32 bgr);
 // A plain-text label.
 QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent);
 
-// A panel button 26 pixels high at the least.
+// A panel button minHeight pixels high at the least.
 TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButton::THighlight look, QWidget* parent,
-                        bool focusStyles = false);
+                        bool focusStyles = false, int minHeight = 26);
+// The grey buttons of the demand lists, which show the focus.
+TPanelButton* NewListButton(const QString& name, const QString& caption, QWidget* parent);
 
 // A grey button 24 pixels high that the mouse and the focus highlight and Tab reaches (the
 // traders tab's and the deposit frame's buttons).
 TPanelButton* NewGreyButton(const char* name, const QString& caption, QWidget* parent);
+
+// A read-only memo.
+QPlainTextEdit* NewMemo(const QString& name, QWidget* parent);
+// A read-only memo without a frame on the detail panels: dark text on `background` (a
+// style-sheet colour or "transparent"), bold when asked.
+QPlainTextEdit* NewFlatMemo(const QString& name, const QString& background, bool bold, QWidget* parent);
+
+// A side panel's scroll area: its content resized to its width, no frame, and no horizontal
+// bar unless asked.
+QScrollArea* NewScrollArea(const QString& name, QWidget* parent,
+                           Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff);
+// A widget filled with the colour 0xBBGGRR (the panels' grey contents).
+QWidget* NewFilledWidget(const QString& name, quint32 bgr, QWidget* parent = nullptr);
 
 } // namespace MainWidgets

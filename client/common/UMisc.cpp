@@ -5,6 +5,7 @@
 #include "platform/VersionInfo.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QVariant>
@@ -138,6 +139,16 @@ QString GetCurrencyFormat(QStringView currencyName)
 QString FormatMoney(QStringView currencyName, double value)
 {
     return FormatFloat(GetCurrencyFormat(currencyName), value).trimmed();
+}
+
+double HoldToFourDecimals(double value)
+{
+    // From 2^49 on a double has no binary digit below 1/8, so four decimals change nothing;
+    // scaling it by 10 000 could only overflow.
+    constexpr double KExactBeyond = 562949953421312.0;
+    if (!(std::fabs(value) < KExactBeyond))
+        return value;
+    return std::nearbyint(value * 10000) / 10000;
 }
 
 int GetPreferredCurrencyIndex()
@@ -288,10 +299,20 @@ void FillCurrencyCombo(QComboBox* combo)
 void FillDeliveryCombos(const QString& termIds, QComboBox* combo)
 {
     combo->clear();
-    for (const QString& id : SplitDelimitedText(termIds, u',')) {
-        const int r = FindRecord(MiscLists.DeliveryTerms, MiscRecord::DeliveryTerm, 0, id, Qt::CaseSensitive);
-        if (r >= 0)
-            combo->addItem(MiscLists.DeliveryTerms.at(r * MiscRecord::DeliveryTerm + 1), StrToIntDef(id, -1));
+    const QStringList ids = SplitDelimitedText(termIds, u',');
+    if (ids.isEmpty())
+        return;
+    // Term id -> its first record, built once for all the ids.
+    const QStringList& terms = MiscLists.DeliveryTerms;
+    const int records = int(terms.size()) / MiscRecord::DeliveryTerm;
+    QHash<QStringView, int> index;
+    index.reserve(records);
+    for (int r = records - 1; r >= 0; --r)   // the first record of an id wins
+        index.insert(QStringView(terms.at(r * MiscRecord::DeliveryTerm)), r);
+    for (const QString& id : ids) {
+        const auto found = index.constFind(QStringView(id));
+        if (found != index.constEnd())
+            combo->addItem(terms.at(*found * MiscRecord::DeliveryTerm + 1), StrToIntDef(id, -1));
     }
 }
 
@@ -397,3 +418,13 @@ void SetControlTag(QObject* control, int tag)
     control->setProperty("Tag", tag);
 }
 
+int Percent(int width, int percent)
+{
+    return RoundEven(double(width) * percent / 100.0);
+}
+
+int RoundEven(double v)
+{
+    // The default rounding mode takes halves to the even neighbour.
+    return int(std::nearbyint(v));
+}

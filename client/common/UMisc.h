@@ -120,8 +120,18 @@ double RoundToPrecision(int precision, double value);
 QString GetCurrencyFormat(QStringView currencyName);
 // The money text of a value: the currency's mask, trimmed.
 QString FormatMoney(QStringView currencyName, double value);
+// A sum held to four decimals (a tie to the even neighbour), as the deal texts carry it.
+// A value too large for a fourth decimal is returned as it is, never scaled past the range.
+double HoldToFourDecimals(double value);
 // Record number of the last currency whose IS_PREFFERED is 1; 0 when none.
 int GetPreferredCurrencyIndex();
+
+// A share of a width in per cent, as the lists size their columns: halves go to the even
+// neighbour.
+int Percent(int width, int percent);
+// A value rounded to the nearest integer, halves to the even neighbour (the icons' offsets in
+// the lists' cells).
+int RoundEven(double v);
 
 // VAT of a goods row as text; "-" when the rate is no number or negative.
 QString CalcActSum(const QString& priceText, const QString& quantityText, const QString& rateText,

@@ -101,8 +101,7 @@ QString DelDealRequest(int sectionId, int sessionId, int dealId, bool startPrice
 
 QString DealMoney(const QString& text, const QString& currencyName)
 {
-    const double fixed = std::nearbyint(StrToFloatDef(text, 0) * 10000) / 10000;
-    return FormatMoney(currencyName, fixed);
+    return FormatMoney(currencyName, HoldToFourDecimals(StrToFloatDef(text, 0)));
 }
 
 TPage ReadPage(const QString& response, int findCount, const QString& totalsCurrency)
@@ -133,7 +132,7 @@ TTotals ReadTotals(const QString& response, const QString& totalsCurrency)
 QList<int> ColumnWidths(int width, int clientWidth, int lotWidth)
 {
     static const int shares[] = {10, 11, 14, 13, 8, 8, 7, 15};
-    auto part = [width](int percent) { return int(std::nearbyint(width * percent / 100.0)); };
+    auto part = [width](int percent) { return Percent(width, percent); };
     QList<int> w;
     w.append(std::max(lotWidth + 4, part(3)));
     for (int p : shares)

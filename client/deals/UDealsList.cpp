@@ -62,7 +62,7 @@ TFirms ReadFirms(const QString& response)
 QString Money(const TRecordFields& deal, QStringView field)
 {
     const QString currency = deal.Field(u"VALUTA");
-    const double fixed = std::nearbyint(deal.FloatField(field, 0) * 10000) / 10000;
+    const double fixed = HoldToFourDecimals(deal.FloatField(field, 0));
     return FormatMoney(currency, fixed) + u' ' + currency;
 }
 

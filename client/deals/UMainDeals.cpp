@@ -3,7 +3,11 @@
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/common/PagingControls.h"
 #include "client/deals/UDealsList.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/ListLoad.h"
+#include "client/common/SessionContext.h"
+#include "client/common/ExceptionText.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
@@ -37,6 +41,10 @@ const QString KInfoDealHide = QStringLiteral("О сделке / Скрыть");
 
 using MainWidgets::NewLabel;
 
+// The tab's buttons are 24 pixels high; its memos stand on the panel's grey.
+constexpr int KButtonHeight = 24;
+const QString Transparent = QStringLiteral("transparent");
+
 // A counter of the tab: dark text on the amber of counters.
 QLabel* NewCounter(const QString& name, QWidget* parent)
 {
@@ -48,25 +56,6 @@ QLabel* NewCounter(const QString& name, QWidget* parent)
                                     " padding: 3px 6px; }")
                          .arg(BGRToColor(0x73D8F9).name(), BGRToColor(0x363636).name()));
     return l;
-}
-
-TPanelButton* NewButton(const QString& name, const QString& caption, TPanelButton::THighlight look, QWidget* parent)
-{
-    auto* b = new TPanelButton(caption, look, parent);
-    b->setObjectName(name);
-    b->setMinimumHeight(24);
-    return b;
-}
-
-QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    m->setFrameShape(QFrame::NoFrame);
-    m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; font-weight: bold; }")
-                         .arg(BGRToColor(0x363636).name()));
-    return m;
 }
 
 // A caption over a control, as the tab's choices stand in a row.
@@ -86,8 +75,8 @@ QWidget* Captioned(const QString& caption, QWidget* control, QWidget* parent)
 
 } // namespace
 
-TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
-    : QWidget(sheet), DealPaging(session.DealFirstRow, session.PageSize), FMain(main), FSession(session)
+TDealsArea::TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet)
+    : QWidget(sheet), DealPaging(session.DealFirstRow, session.PageSize), FHost(host), FSession(session)
 {
     setObjectName(QStringLiteral("DealsArea"));
     auto* sheetLayout = new QVBoxLayout(sheet);
@@ -115,10 +104,10 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
         connect(cell, &QLineEdit::returnPressed, this, [this] { sgDealFilterKeyDown(Qt::Key_Return); });
         sgDealFilterCells[c] = cell;
     }
-    btnSetDealFilter = NewButton(QStringLiteral("btnSetDealFilter"), QStringLiteral("Применить"),
-                                 TPanelButton::THighlight::Grey, filterBar);
-    btnClearDealFilter = NewButton(QStringLiteral("btnClearDealFilter"), QStringLiteral("Очистить"),
-                                   TPanelButton::THighlight::Grey, filterBar);
+    btnSetDealFilter = MainWidgets::NewButton(QStringLiteral("btnSetDealFilter"), QStringLiteral("Применить"),
+                                              TPanelButton::THighlight::Grey, filterBar, false, KButtonHeight);
+    btnClearDealFilter = MainWidgets::NewButton(QStringLiteral("btnClearDealFilter"), QStringLiteral("Очистить"),
+                                                TPanelButton::THighlight::Grey, filterBar, false, KButtonHeight);
     v->addWidget(filterBar);
 
     auto* body = new QHBoxLayout;
@@ -161,9 +150,11 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
     auto* ph = new QHBoxLayout(pages);
     ph->setContentsMargins(0, 0, 0, 0);
     ph->setSpacing(3);
-    btnPreviousDeal = NewButton(QStringLiteral("btnPreviousDeal"), QStringLiteral("<<"), TPanelButton::THighlight::Grey, pages);
+    btnPreviousDeal = MainWidgets::NewButton(QStringLiteral("btnPreviousDeal"), QStringLiteral("<<"),
+                                             TPanelButton::THighlight::Grey, pages, false, KButtonHeight);
     rpPanCurDeal = NewCounter(QStringLiteral("rpPanCurDeal"), pages);
-    btnNextDeal = NewButton(QStringLiteral("btnNextDeal"), QStringLiteral(">>"), TPanelButton::THighlight::Grey, pages);
+    btnNextDeal = MainWidgets::NewButton(QStringLiteral("btnNextDeal"), QStringLiteral(">>"),
+                                         TPanelButton::THighlight::Grey, pages, false, KButtonHeight);
     btnPreviousDeal->setFixedWidth(32);
     btnNextDeal->setFixedWidth(32);
     ph->addWidget(btnPreviousDeal);
@@ -203,12 +194,13 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
         combo->setMinimumWidth(90);
     bar->addStretch(1);
     sums->addStretch(1);
-    btnInfoDeal = NewButton(QStringLiteral("btnInfoDeal"), KInfoDeal, TPanelButton::THighlight::Grey, this);
+    btnInfoDeal = MainWidgets::NewButton(QStringLiteral("btnInfoDeal"), KInfoDeal, TPanelButton::THighlight::Grey, this,
+                                         false, KButtonHeight);
     btnInfoDeal->setMinimumWidth(130);
     bar->addWidget(btnInfoDeal, 0, Qt::AlignBottom);
-    btnDealAccountList = NewButton(QStringLiteral("btnDealAccountList"),
-                                   QStringLiteral("Информация о совершенной биржевой сделке"),
-                                   TPanelButton::THighlight::Grey, this);
+    btnDealAccountList = MainWidgets::NewButton(QStringLiteral("btnDealAccountList"),
+                                                QStringLiteral("Информация о совершенной биржевой сделке"),
+                                                TPanelButton::THighlight::Grey, this, false, KButtonHeight);
     {
         // Two lines, so the row of choices fits a screen beside the staff panel.
         const QFontMetrics fm(btnDealAccountList->font());
@@ -266,17 +258,8 @@ TDealsArea::TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
 
 void TDealsArea::CreateDealPanel()
 {
-    sbPanelInfoDeal = new QScrollArea(this);
-    sbPanelInfoDeal->setObjectName(QStringLiteral("sbPanelInfoDeal"));
-    sbPanelInfoDeal->setWidgetResizable(true);
-    sbPanelInfoDeal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sbPanelInfoDeal->setFrameShape(QFrame::NoFrame);
-    panInfoDeal = new QWidget;
-    panInfoDeal->setObjectName(QStringLiteral("panInfoDeal"));
-    panInfoDeal->setAutoFillBackground(true);
-    QPalette pal = panInfoDeal->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0xD4D4D4));
-    panInfoDeal->setPalette(pal);
+    sbPanelInfoDeal = MainWidgets::NewScrollArea(QStringLiteral("sbPanelInfoDeal"), this);
+    panInfoDeal = MainWidgets::NewFilledWidget(QStringLiteral("panInfoDeal"), 0xD4D4D4);
     panInfoDeal->setMinimumHeight(430);
     sbPanelInfoDeal->setWidget(panInfoDeal);
 
@@ -290,7 +273,8 @@ void TDealsArea::CreateDealPanel()
     title->setGeometry(0, 0, 2000, 22);
     auto* th = new QHBoxLayout(title);
     th->setContentsMargins(6, 0, 0, 0);
-    RzPanel3 = NewButton(QStringLiteral("RzPanel3"), QStringLiteral(">"), TPanelButton::THighlight::Glyph, title);
+    RzPanel3 = MainWidgets::NewButton(QStringLiteral("RzPanel3"), QStringLiteral(">"), TPanelButton::THighlight::Glyph,
+                                      title, false, KButtonHeight);
     RzPanel3->setFixedSize(22, 20);
     th->addWidget(RzPanel3);
     lbNumDeal = NewLabel(QStringLiteral("lbNumDeal"), QString(), title);
@@ -359,7 +343,7 @@ void TDealsArea::CreateDealPanel()
             lblFieldDealSaler = c;
         if (m.Memo == &meDealNameBuyer)
             lblFieldDealBuyer = c;
-        *m.Memo = NewMemo(QLatin1String(m.MemoName), panInfoDeal);
+        *m.Memo = MainWidgets::NewFlatMemo(QLatin1String(m.MemoName), Transparent, true, panInfoDeal);
         (*m.Memo)->setGeometry(150, y + 22 - 4, 300, 40);
         y += 44;
     }
@@ -371,9 +355,9 @@ void TDealsArea::CreateDealPanel()
 
     sgRootDeals = new TRootGoodsGrid(TGoodsGridKind::RootDeals, panInfoDeal);
     sgRootDeals->setGeometry(5, y + 22 + 4, 440, 140);
-    mDealGoodCuttingDetail = NewMemo(QStringLiteral("mDealGoodCuttingDetail"), panInfoDeal);
+    mDealGoodCuttingDetail = MainWidgets::NewFlatMemo(QStringLiteral("mDealGoodCuttingDetail"), Transparent, true, panInfoDeal);
     mDealGoodCuttingDetail->setGeometry(5, y + 22 + 150, 440, 40);
-    sgRootDeals->SetDetailMemo(mDealGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgRootDeals->SetDetailMemo(mDealGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
     struct TTotal {
         const char* Caption;
         QLabel** Value;
@@ -427,7 +411,7 @@ void TDealsArea::FirstPage()
 
 void TDealsArea::ReloadWithUnits()
 {
-    if (FMain.References->GetDealUnits())
+    if (FHost.ReferenceLists().GetDealUnits())
         GetDealsList();
 }
 
@@ -448,54 +432,46 @@ void TDealsArea::GetDealsList()
     r.PageSize = FSession.PageSize;
     const QString request = DealsPage::GetDealsRequest(r);
 
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FMain.Service().GetDeals(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return;
-    }
     const QString currency = cbDealsCurrency->currentText();
-    if (!ok) {
-        if (errCode != 6) {
-            FMain.ShowStatus(errMsg);
-            return;
-        }
+    const auto empty = [this, &currency](const ListLoad::TListPage& page) {
         // Nothing matches: an empty first page with the totals the reply carries.
         DealPaging.Empty();
         ShowPaging();
         ClearDealsGrid();
-        ShowTotals(DealsPage::ReadTotals(response, currency));
-        return;
-    }
+        ShowTotals(DealsPage::ReadTotals(page.Response, currency));
+    };
+    ListLoad::LoadPage(
+        FHost, &IENGL_SERV::GetDeals, request, empty,
+        [this, &currency](const ListLoad::TListPage& page) { ApplyPage(page, currency); },
+        ListLoad::TOnReadFailure::Status, ListLoad::TOnUnchanged::Status);
+}
 
-    DealPaging.SetTotal(allCount);
+void TDealsArea::ApplyPage(const ListLoad::TListPage& reply, const QString& currency)
+{
+    DealPaging.SetTotal(reply.AllCount);
     rpPanNumDeal->setText(DealPaging.Total());
-    const DealsPage::TPage page = DealsPage::ReadPage(response, findCount, currency);
+    const DealsPage::TPage page = DealsPage::ReadPage(reply.Response, reply.FindCount, currency);
     const int n = int(page.Rows.size());
-    FDealsFilling = true;
-    sgDeals->BeginUpdate();
-    DealRows.Resize(n);
-    sgDeals->SetRowCount(Paging::PageRowCount(n));
-    int reselect = 0;
-    if (n == 0) {
-        sgDeals->ClearRow(1);
-        DealRows.Set(1, TDealMark{-1, 0});
+    {
+        const TFillScope fill(FDealsFilling, *sgDeals);
+        DealRows.Resize(n);
+        sgDeals->SetRowCount(Paging::PageRowCount(n));
+        int reselect = 0;
+        if (n == 0) {
+            sgDeals->ClearRow(1);
+            DealRows.Set(1, TDealMark{-1, 0});
+        }
+        for (int i = 0; i < n; ++i) {
+            const DealsPage::TDealRow& row = page.Rows[i];
+            for (int c = 0; c < DealsPage::ColCount; ++c)
+                sgDeals->SetCells(c, i + 1, row.Cells.value(c));
+            DealRows.Set(i + 1, row.Mark);
+            if (row.Mark.iDeal == SelectedDealId)
+                reselect = i + 1;
+        }
+        if (reselect > 0)
+            sgDeals->SetRow(reselect);
     }
-    for (int i = 0; i < n; ++i) {
-        const DealsPage::TDealRow& row = page.Rows[i];
-        for (int c = 0; c < DealsPage::ColCount; ++c)
-            sgDeals->SetCells(c, i + 1, row.Cells.value(c));
-        DealRows.Set(i + 1, row.Mark);
-        if (row.Mark.iDeal == SelectedDealId)
-            reselect = i + 1;
-    }
-    if (reselect > 0)
-        sgDeals->SetRow(reselect);
-    sgDeals->EndUpdate();
-    FDealsFilling = false;
     // The open detail follows the reloaded page.
     FDealDrawing = true;
     sgDealsSelectCell(sgDeals->Col(), sgDeals->Row());
@@ -670,13 +646,13 @@ void TDealsArea::btnDelDealClick()
         return;
     const bool startPrice = AskYesNo(QStringLiteral("Установить стартовую цену?"));
     const QString request = DealsPage::DelDealRequest(FSession.SectionId, FSession.SessionId, dealId, startPrice);
-    TFMain::TCallOutcome outcome;
-    const bool ok = FMain.CallService(
+    TAreaHost::TCallOutcome outcome;
+    const bool ok = FHost.CallService(
         [&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.DelDeal(request, errMsg, errCode); },
-        TFMain::TOnException::Show, &outcome);
+        TAreaHost::TOnException::Show, &outcome);
     if (ok) {
-        FMain.ShowStatus(outcome.ErrMsg);
-        const bool units = FMain.References->GetDealUnits();
+        FHost.ShowStatus(outcome.ErrMsg);
+        const bool units = FHost.ReferenceLists().GetDealUnits();
         emit DelDealEnabled(units);
         if (units)
             GetDealsList();
@@ -713,12 +689,12 @@ void TDealsArea::sgDealsSelectCell(int col, int row)
     const TPollHold hold(FSession);
     const QString request = DealsPage::DealRequest(FSession.SectionId, FSession.SessionId, mark.iDeal);
     QString response;
-    TFMain::TCallOutcome outcome;
-    const bool ok = FMain.CallService(
+    TAreaHost::TCallOutcome outcome;
+    const bool ok = FHost.CallService(
         [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
             return s.GetRootGoodByDeal(request, response, errMsg, errCode);
         },
-        TFMain::TOnException::Show, &outcome);
+        TAreaHost::TOnException::Show, &outcome);
     if (!ok) {
         if (outcome.Refused)
             MessageBox(outcome.ErrMsg, KVarnelgrove, mtInformation, mbOK, mbOK, this);
@@ -730,7 +706,7 @@ void TDealsArea::sgDealsSelectCell(int col, int row)
 void TDealsArea::FillDealDetail(const QString& response)
 {
     const TRecordFields deal = TResponseText::ReadSingle(response);
-    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(deal);
+    FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(deal);
 
     lbNumDeal->setText(deal.Field(u"REG_NUMBER"));
     lblDealNumLot->setText(deal.Field(u"NUM_LOT"));
@@ -751,7 +727,7 @@ void TDealsArea::FillDealDetail(const QString& response)
     }
 
     sgRootDeals->FillGoods(deal, false);
-    mDealGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
+    mDealGoodCuttingDetail->setPlainText(FHost.ReferenceLists().FGoodCuttingDetail.value(0));
     double rate = 0;
     const bool actIsNumber = TryStrToFloat(deal.Field(u"ACT"), rate);
     lblDealSumDeal->setText(FormatMoney(currency, sgRootDeals->SumGoodsColumn(7, currency)));
@@ -759,7 +735,7 @@ void TDealsArea::FillDealDetail(const QString& response)
                                        : QStringLiteral("-"));
     lblDealCost->setText(FormatMoney(currency, sgRootDeals->SumGoodsColumn(9, currency)));
 
-    ShowGroupFields(FMain.References->FCuttingFields, deal, 4, panInfoDeal, pnFieldsDeal);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, deal, 4, panInfoDeal, pnFieldsDeal);
     // The fields moved the rows below them down: the panel grows to hold them all.
     int bottom = 0;
     for (QWidget* child : panInfoDeal->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -831,12 +807,12 @@ void TDealsArea::btnDealAccountListClick()
                                                     {&IENGL_SERV::GetTradersParamsByDeal, &traders},
                                                     {&IENGL_SERV::GetDealParamsByID, &deal}};
         for (const auto& [call, response] : calls) {
-            TFMain::TCallOutcome outcome;
-            if (FMain.CallService(
+            TAreaHost::TCallOutcome outcome;
+            if (FHost.CallService(
                     [&, call = call, response = response](IENGL_SERV& s, QString& errMsg, int& errCode) {
                         return (s.*call)(request, *response, errMsg, errCode);
                     },
-                    TFMain::TOnException::Show, &outcome))
+                    TAreaHost::TOnException::Show, &outcome))
                 continue;
             if (outcome.Refused)
                 MessageBox(outcome.ErrMsg, KVarnelgrove, mtInformation, mbOK, mbOK, this);
@@ -868,4 +844,10 @@ void TDealsArea::btnDealAccountListClick()
     MessageBox(QStringLiteral("Информация по совершённым биржевым сделкам успешно сохранена в директорию ") + u'"' +
                    folder + u'"',
                KVarnelgrove, mtInformation, mbOK, mbOK, this);
+}
+
+void TDealsArea::ReloadAfterFixing()
+{
+    if (FHost.ReferenceLists().GetDealUnits())
+        GetDealsList();
 }

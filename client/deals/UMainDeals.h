@@ -3,6 +3,7 @@
 // the sort order and the totals in a chosen currency and unit; the withdrawal of a deal by
 // the staff; the detail of the selected deal in a side panel; and the deal report of the
 // selected deal or of the whole page.
+#include "client/common/ListLoad.h"
 #include "client/deals/DealsPage.h"
 #include "client/common/Paging.h"
 #include "platform/SidePanels.h"
@@ -16,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
-class TFMain;
+class TAreaHost;
 class TPanelButton;
 class TRootGoodsGrid;
 class TSessionContext;
@@ -29,7 +30,7 @@ class TDealsArea : public QWidget {
 public:
     // Builds the tab's controls on the sheet; the window's reference lists fill the currency
     // and unit boxes.
-    TDealsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TDealsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
 
     // ---- the list
     TStringGrid* sgDeals;
@@ -87,6 +88,8 @@ public:
 
     // ---- operations
     void GetDealsList();
+    // After the staff fixed the deals: the deal units, then the deals page.
+    void ReloadAfterFixing();
     void ClearDealsGrid();
     void FillDealFilter(int role);
     // The area's share of the role-and-period view.
@@ -121,6 +124,8 @@ signals:
     void DelDealEnabled(bool enabled);
 
 private:
+    // A page of deals on the grid and its totals, the selected deal's row current again.
+    void ApplyPage(const ListLoad::TListPage& page, const QString& currency);
     void CreateDealPanel();
     void ShowPaging();
     void ShowTotals(const DealsPage::TTotals& totals);
@@ -132,7 +137,7 @@ private:
     void FitDealPanel(int width);
     bool AskYesNo(const QString& text);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TSidePanels FPanels;
     // The page is being written: selections move rows without loading anything.

@@ -18,13 +18,7 @@ QString AlterCaption()
 
 QString Validate(const TChecks& c)
 {
-    if (StrToIntDef(c.DemandLabel, -1) < 0)
-        return QStringLiteral("Повторите, пожалуйста, подачу заявки!");
-    if (c.TermText.isEmpty() || c.MethodText.isEmpty())
-        return QStringLiteral("Необходимо указать срок выполнения услуг!");
-    if (c.BothPickersVisible && c.DateTo < c.DateFrom)
-        return QStringLiteral("Дата окончания заготовки должна быть больше даты начала заготовки!");
-    return {};
+    return ValidateEntry(c, QStringLiteral("Повторите, пожалуйста, подачу заявки!"));
 }
 
 double LotVolume(const QString& cellText)

@@ -1,6 +1,8 @@
 #pragma once
 // A buy or counter demand as the buy panel sends it: the checks before the send, the request
 // text, and the call with the leading buyer's confirmation.
+#include "client/demands/DemandData.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -18,12 +20,7 @@ QString AlterCaption();   // "Встречная заявка на продаж�
 // The service asks whether the trader wants to lead the lot's buyers.
 inline constexpr int ErrConfirmLeadingBuyer = 85;
 
-struct TChecks {
-    QString DemandLabel;             // lblBuyDemand
-    QString TermText, MethodText;    // the two delivery combos
-    bool BothPickersVisible = false;
-    QDate DateFrom, DateTo;
-};
+using TChecks = TEntryChecks;
 // The first failed check's message; empty when the demand may be sent.
 QString Validate(const TChecks& checks);
 

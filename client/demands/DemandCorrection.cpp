@@ -1,5 +1,7 @@
 #include "client/demands/DemandCorrection.h"
 
+#include "client/demands/SaleDemandsList.h"
+
 #include "client/service/ENGL_SERVRecords.h"
 #include "platform/Formats.h"
 
@@ -25,13 +27,7 @@ QString ValidateDemandPrices(const TGoodsCells& goods, int colCount, bool correc
 
 QString ValidateSend(const TChecks& c)
 {
-    if (StrToIntDef(c.DemandLabel, -1) < 0)
-        return Repeat;
-    if (c.TermText.isEmpty() || c.MethodText.isEmpty())
-        return QStringLiteral("Необходимо указать срок выполнения услуг!");
-    if (c.BothPickersVisible && c.DateTo < c.DateFrom)
-        return QStringLiteral("Дата окончания заготовки должна быть больше даты начала заготовки!");
-    return {};
+    return ValidateEntry(c, Repeat);
 }
 
 bool DemandDataUnchanged(const TDemandData& b, const TDemandData& a)
@@ -80,11 +76,7 @@ QString BuildRequest(const TRequest& r)
 
 QString WithdrawalRequest(int sectionId, int sessionId, int demandId)
 {
-    TRequestText t;
-    t.AddInt(QStringLiteral("ID_SECTION"), sectionId)
-        .AddInt(QStringLiteral("ID_SESSION"), sessionId)
-        .AddInt(QStringLiteral("ID_DEMAND"), demandId);
-    return t.Text();
+    return SaleDemands::DemandRequest(sectionId, sessionId, demandId).Text();
 }
 
 } // namespace DemandCorrection

@@ -2,6 +2,7 @@
 // A correction of a demand already sent, as the two correction panels make it: the price
 // checks, the comparison with the demand as it was loaded, the request, and the withdrawal
 // of the last demand on a lot.
+#include "client/demands/DemandData.h"
 #include "client/demands/GoodsSums.h"
 #include "client/common/UMisc.h"
 
@@ -19,12 +20,7 @@ namespace DemandCorrection {
 QString ValidateDemandPrices(const TGoodsCells& goods, int colCount, bool correctionPanel, int periodType,
                              int accessCorrection);
 
-struct TChecks {
-    QString DemandLabel;             // lblEditDemand, lblNumDemand
-    QString TermText, MethodText;    // the term and start-of-term combos
-    bool BothPickersVisible = false;
-    QDate DateFrom, DateTo;
-};
+using TChecks = TEntryChecks;
 // The checks before the prices: the first failure's message, empty when all pass.
 QString ValidateSend(const TChecks& checks);
 

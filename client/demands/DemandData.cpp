@@ -54,3 +54,14 @@ void CaptureDemandGoods(TDemandData& data, const TGoodsCells& goods)
         data.LimitPrices.append(ReadTypedNumber(goods.Cells(8, n)));
     }
 }
+
+QString ValidateEntry(const TEntryChecks& c, const QString& repeat)
+{
+    if (StrToIntDef(c.DemandLabel, -1) < 0)
+        return repeat;
+    if (c.TermText.isEmpty() || c.MethodText.isEmpty())
+        return QStringLiteral("Необходимо указать срок выполнения услуг!");
+    if (c.BothPickersVisible && c.DateTo < c.DateFrom)
+        return QStringLiteral("Дата окончания заготовки должна быть больше даты начала заготовки!");
+    return {};
+}

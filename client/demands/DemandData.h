@@ -5,6 +5,18 @@
 #include "client/demands/GoodsSums.h"
 #include "client/common/UMisc.h"
 
+// What the buy and correction panels check before a send: the panel's demand label holds a
+// demand id, the term and its start are chosen, and the term's end is not before its start.
+struct TEntryChecks {
+    QString DemandLabel;             // lblBuyDemand, lblEditDemand, lblNumDemand
+    QString TermText, MethodText;    // the term and start-of-term combos
+    bool BothPickersVisible = false;
+    QDate DateFrom, DateTo;
+};
+// The first failed check's message (`repeat` for a panel without its demand); empty when the
+// demand may be sent.
+QString ValidateEntry(const TEntryChecks& checks, const QString& repeat);
+
 // The demand as its record has it (the before snapshot).
 TDemandData CaptureDemandData(const TRecordFields& record);
 // The goods of a panel into a snapshot (the after snapshot): quantities from column 4,

@@ -47,7 +47,7 @@ int AddFieldRows(QWidget* column, QWidget* panel, std::span<const TFieldRow> row
 }
 
 TTitleBar NewTitleBar(const QString& name, const QString& captionName, const QString& caption, int rightMargin,
-                      QWidget* parent)
+                      QWidget* parent, int verticalMargin)
 {
     TTitleBar t;
     t.Bar = new QWidget(parent);
@@ -57,7 +57,7 @@ TTitleBar NewTitleBar(const QString& name, const QString& captionName, const QSt
     pal.setColor(QPalette::Window, BGRToColor(0x696969));
     t.Bar->setPalette(pal);
     t.Layout = new QHBoxLayout(t.Bar);
-    t.Layout->setContentsMargins(6, 2, rightMargin, 2);
+    t.Layout->setContentsMargins(6, verticalMargin, rightMargin, verticalMargin);
     t.Caption = NewLabel(captionName, caption, t.Bar);
     t.Caption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
     return t;

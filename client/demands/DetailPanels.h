@@ -36,13 +36,13 @@ int AddFieldRows(QWidget* column, QWidget* panel, std::span<const TFieldRow> row
                  QLabel* (*addValue)(QWidget* panel, const QString& name, int y));
 
 // A title bar in dark grey with its caption in light blue; the caller adds the caption and
-// the bar's other controls to Layout (its margins 6, 2, rightMargin, 2).
+// the bar's other controls to Layout (its margins 6, verticalMargin, rightMargin, verticalMargin).
 struct TTitleBar {
     QWidget* Bar;
     QHBoxLayout* Layout;
     QLabel* Caption;
 };
 TTitleBar NewTitleBar(const QString& name, const QString& captionName, const QString& caption, int rightMargin,
-                      QWidget* parent);
+                      QWidget* parent, int verticalMargin = 2);
 
 } // namespace DetailPanels

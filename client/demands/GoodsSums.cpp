@@ -1,7 +1,6 @@
 #include "client/demands/GoodsSums.h"
 
 #include "client/common/UMisc.h"
-#include "platform/StringGrid.h"
 
 TGoodsTable::TGoodsTable(QList<QStringList> rows, QList<int> ids) : FRows(std::move(rows)), FIds(std::move(ids)) {}
 
@@ -20,26 +19,6 @@ void TGoodsTable::SetCells(int ACol, int ARow, const QString& text)
     while (row.size() <= ACol)
         row.append(QString());
     row[ACol] = text;
-}
-
-int TGridGoodsCells::RowCount() const
-{
-    return FGrid.RowCount();
-}
-
-QString TGridGoodsCells::Cells(int ACol, int ARow) const
-{
-    return FGrid.Cells(ACol, ARow);
-}
-
-void TGridGoodsCells::SetCells(int ACol, int ARow, const QString& text)
-{
-    FGrid.SetCells(ACol, ARow, text);
-}
-
-int TGridGoodsCells::GoodId(int ARow) const
-{
-    return FGrid.Objects(0, ARow);
 }
 
 double SumGoodsColumn(int ACol, const TGoodsCells& goods, const QString& currency)

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class TStringGrid;
-
 class TGoodsCells {
 public:
     virtual ~TGoodsCells() = default;
@@ -31,19 +29,6 @@ public:
 private:
     QList<QStringList> FRows;
     QList<int> FIds;
-};
-
-// The goods of a string grid.
-class TGridGoodsCells : public TGoodsCells {
-public:
-    explicit TGridGoodsCells(TStringGrid& grid) : FGrid(grid) {}
-    int RowCount() const override;
-    QString Cells(int ACol, int ARow) const override;
-    void SetCells(int ACol, int ARow, const QString& text) override;
-    int GoodId(int ARow) const override;
-
-private:
-    TStringGrid& FGrid;
 };
 
 // The total of a goods column: the price columns 6 and 7 add each row's price times its

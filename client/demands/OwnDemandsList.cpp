@@ -15,11 +15,8 @@ QString SelfDemandsRequest(int sectionId, int sessionId, bool update, int firstR
 
 QString CounterDemandsRequest(int sectionId, int sessionId, int demandId, bool update)
 {
-    TRequestText t;
-    t.AddInt(QStringLiteral("ID_SECTION"), sectionId)
-        .AddInt(QStringLiteral("ID_SESSION"), sessionId)
-        .AddInt(QStringLiteral("ID_DEMAND"), demandId)
-        .AddInt(QStringLiteral("CUR_DEMAND"), 1);
+    TRequestText t = SaleDemands::DemandRequest(sectionId, sessionId, demandId);
+    t.AddInt(QStringLiteral("CUR_DEMAND"), 1);
     if (update)
         t.AddInt(QStringLiteral("UPDATE"), 1);
     t.AddInt(QStringLiteral("COUNT_DEMANDS"), CrossPageCount);
@@ -28,11 +25,7 @@ QString CounterDemandsRequest(int sectionId, int sessionId, int demandId, bool u
 
 QString DetailRequest(int sectionId, int sessionId, int demandId)
 {
-    TRequestText t;
-    t.AddInt(QStringLiteral("ID_SECTION"), sectionId)
-        .AddInt(QStringLiteral("ID_SESSION"), sessionId)
-        .AddInt(QStringLiteral("ID_DEMAND"), demandId);
-    return t.Text();
+    return SaleDemands::DemandRequest(sectionId, sessionId, demandId).Text();
 }
 
 QString ObservedRequest(int sessionId, int demandId, int sign)
@@ -95,8 +88,7 @@ std::array<int, SelfColCount> SelfColumnWidths(int w, int clientWidth, int lotWi
 
 std::array<int, CrossColCount> CrossColumnWidths(int w, int clientWidth)
 {
-    std::array<int, CrossColCount> widths{SaleDemands::Percent(w, 10), SaleDemands::Percent(w, 30),
-                                          SaleDemands::Percent(w, 30), 0};
+    std::array<int, CrossColCount> widths{Percent(w, 10), Percent(w, 30), Percent(w, 30), 0};
     widths[3] = clientWidth - widths[0] - widths[1] - widths[2] - 6;
     return widths;
 }

@@ -15,6 +15,13 @@
 using TSelfDemandRows = TRowMarks<TSaleDemandRow>;
 using TCrossDemandRows = TRowMarks<TSaleDemandRow>;
 
+// What the period-3 correction panel shows of an own demand it was filled from: the VAT-sum
+// caption and the cost, for the own-demand detail beside it.
+struct TPer3Totals {
+    QString SumAct = QStringLiteral("-");
+    double Cost = 0;
+};
+
 namespace OwnDemands {
 
 inline constexpr int SelfColCount = 10;

@@ -201,18 +201,18 @@ TPayConditionData PayConditionOf(const TRecordFields& r)
     return d;
 }
 
-QString DetailRequest(int sectionId, int sessionId, int demandId)
+TRequestText DemandRequest(int sectionId, int sessionId, int demandId)
 {
-    return TRequestText()
-        .AddInt(QStringLiteral("ID_SECTION"), sectionId)
+    TRequestText t;
+    t.AddInt(QStringLiteral("ID_SECTION"), sectionId)
         .AddInt(QStringLiteral("ID_SESSION"), sessionId)
-        .AddInt(QStringLiteral("ID_DEMAND"), demandId)
-        .Text(RequestEndOf(u"GetRootDemandInfo"));
+        .AddInt(QStringLiteral("ID_DEMAND"), demandId);
+    return t;
 }
 
-int Percent(int width, int percent)
+QString DetailRequest(int sectionId, int sessionId, int demandId)
 {
-    return int(std::nearbyint(double(width) * percent / 100.0));
+    return DemandRequest(sectionId, sessionId, demandId).Text(RequestEndOf(u"GetRootDemandInfo"));
 }
 
 std::array<int, ColCount> ColumnWidths(int w, int clientWidth, int lotWidth)

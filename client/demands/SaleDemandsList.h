@@ -30,6 +30,12 @@ struct TSaleDemandRow {
 
 using TSaleDemandRows = TRowMarks<TSaleDemandRow>;
 
+// Whether a demand's detail shows the goods' minimum prices: to its owner and to the staff.
+inline bool ShowsMinPrice(const TSaleDemandRow& mark, int role)
+{
+    return mark.bSelfDemand || role == 3 || role == 4;
+}
+
 namespace SaleDemands {
 
 inline constexpr int ColCount = 12;
@@ -105,13 +111,14 @@ TRowLook RowLook(const TSaleDemandRow& mark, bool selected, TRowLook grid);
 // The payment conditions of a demand's record, as the entry panels take them.
 TPayConditionData PayConditionOf(const TRecordFields& record);
 // The request of a demand's record.
+// "ID_SECTION", "ID_SESSION", "ID_DEMAND": the start of every request about one demand.
+TRequestText DemandRequest(int sectionId, int sessionId, int demandId);
 QString DetailRequest(int sectionId, int sessionId, int demandId);
 
 // Column widths for a grid of width w and client width clientWidth; lotWidth is the text
 // width of "234".
 std::array<int, ColCount> ColumnWidths(int w, int clientWidth, int lotWidth);
 // A percentage of a width, rounded to the nearest integer with halves to even.
-int Percent(int width, int percent);
 // The widths of a list's columns: each column but the last its share of w in per cent (column
 // 1 at least lotWidth + 4), the last column the rest of clientWidth less 12.
 template <size_t N>

@@ -2,8 +2,9 @@
 
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
-#include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainGoods.h"
+#include "client/common/UMainWidgets.h"
 #include "client/common/UMisc.h"
 #include "platform/Colors.h"
 #include "platform/Formats.h"
@@ -124,12 +125,6 @@ QString ControlText(const QWidget* w)
     return {};
 }
 
-int Percent(int width, int percent)
-{
-    // Halves to the even neighbour, as the default rounding mode does.
-    return int(std::nearbyint(double(width) * percent / 100.0));
-}
-
 const char* const KCaptions[] = {"Лот №", "Объем", "Стартовая стоимость", "Текущая стоимость", "Валюта",
                                  "Ставка НДС", "Сумма НДС", "Стоимость (с уч. НДС)", "Шаг цены", "Сертификат",
                                  "Место выполнения работ", "Срок выполнения услуг", "Условия оплаты",
@@ -163,11 +158,7 @@ TFCompareDemands::TFCompareDemands(QWidget* owner, TCBExitCompareProcedure close
         // the window never has to grow past the screen.
         auto* fill = new QVBoxLayout(owner);
         fill->setContentsMargins(0, 0, 0, 0);
-        auto* scroll = new QScrollArea(owner);
-        scroll->setObjectName(QStringLiteral("sbCompareDemandsScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QScrollArea* scroll = MainWidgets::NewScrollArea(QStringLiteral("sbCompareDemandsScroll"), owner);
         scroll->setWidget(this);
         fill->addWidget(scroll);
     }

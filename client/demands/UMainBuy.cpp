@@ -3,9 +3,12 @@
 #include "client/demands/BuyDemand.h"
 #include "client/demands/EntryEditors.h"
 #include "client/demands/DemandData.h"
+#include "client/demands/GoodsGridCells.h"
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/demands/SaleDemandsList.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/SessionContext.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
@@ -35,6 +38,7 @@ namespace {
 
 using MainWidgets::Css;
 using MainWidgets::NewButton;
+using MainWidgets::NewMemo;
 using MainWidgets::NewLabel;
 
 const QString KBoxCaption = QStringLiteral("Varnelgrove");
@@ -59,14 +63,6 @@ void Place(QWidget* w, int top, int height, int width = 200)
     w->setGeometry(KValueLeft, top + KTitleHeight, width, height);
 }
 
-QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    return m;
-}
-
 QDateEdit* NewPicker(const QString& name, QWidget* parent)
 {
     auto* d = new QDateEdit(parent);
@@ -86,8 +82,8 @@ void SetDecimals(TSpinEdit* edit, const QString& currency)
 
 std::function<int(QDialog& dialog)> TBuyPanel::RunDialog = [](QDialog& dialog) { return dialog.exec(); };
 
-TBuyPanel::TBuyPanel(TFMain& main, TSessionContext& session, QWidget* parent)
-    : QObject(parent), FMain(main), FSession(session)
+TBuyPanel::TBuyPanel(TAreaHost& host, TSessionContext& session, QWidget* parent)
+    : QObject(parent), FHost(host), FSession(session)
 {
     setObjectName(QStringLiteral("BuyPanel"));
     TimerBtnBuyEnable = new QTimer(this);
@@ -103,18 +99,9 @@ void TBuyPanel::BuildControls(QWidget* parent)
 {
     // Scrolls when the tab is lower than the panel, so the window never has to grow past
     // the screen for the send button to be reached.
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("sbPanelBuyDemand"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = MainWidgets::NewScrollArea(QStringLiteral("sbPanelBuyDemand"), parent);
     sbPanelBuyDemand = scroll;
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pnBuyDemandContent"));
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0xB0B0B0));
-    content->setPalette(pal);
+    QWidget* content = MainWidgets::NewFilledWidget(QStringLiteral("pnBuyDemandContent"), 0xB0B0B0);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(4);
@@ -380,7 +367,7 @@ void TBuyPanel::onBuyDemandChange(QObject* sender)
         btnOKBuyDemand->setEnabled(true);
     }
     if (sender == cbBuyClientCode) {
-        FillBranchesCombo(FMain.References->ClientIdByName(cbBuyClientCode->currentText()), true, cbBuyBranch);
+        FillBranchesCombo(FHost.ReferenceLists().ClientIdByName(cbBuyClientCode->currentText()), true, cbBuyBranch);
         SelectComboItemByID(QString(), cbBuyBranch);
     }
 }
@@ -510,7 +497,7 @@ void TBuyPanel::edBuyNewPriceExit()
 
 void TBuyPanel::sgBuyRootGoodsSelectCell(int row)
 {
-    const QStringList& detail = FMain.References->FGoodCuttingDetail;
+    const QStringList& detail = FHost.ReferenceLists().FGoodCuttingDetail;
     if (!detail.isEmpty() && row >= 1 && row - 1 < detail.size())
         mBuyGoodCuttingDetail->setPlainText(detail.at(row - 1));
 }
@@ -527,7 +514,7 @@ bool TBuyPanel::eventFilter(QObject* watched, QEvent* event)
 bool TBuyPanel::OpenPaymentConditions(TPayConditionData& data)
 {
     return TFPaymentConditions::Edit(
-        &FMain, [this]() -> IENGL_SERV& { return FMain.Service(); }, FSession.AccountKey, data, RunDialog);
+        FHost.DialogParent(), [this]() -> IENGL_SERV& { return FHost.Service(); }, FSession.AccountKey, data, RunDialog);
 }
 
 void TBuyPanel::beBuyPayConditionButtonClick()
@@ -546,18 +533,7 @@ void TBuyPanel::ResetPayConditionData()
 
 void TBuyPanel::TakePayConditions(const TRecordFields& r)
 {
-    ResetPayConditionData();
-    TPayConditionData& d = FPayConditionData;
-    d.DeliveryValue = -1;
-    d.Prepayment = r.IntField(u"PREPAYMENT_CUR", 0);
-    d.PrepaymentPeriod = r.IntField(u"PREPAYMENT_TERM_CUR", 0);
-    d.PrepaymentMoment = r.IntField(u"PREPAYMENT_MOMENT_CUR", 0);
-    d.PrepaymentDays = r.IntField(u"PREPAYMENT_DAY_CUR", -1);
-    d.Delay = r.IntField(u"DEFERRED_1_CUR", 0);
-    d.DelayPeriod = r.IntField(u"DEFERRED_TERM_1_CUR", 0);
-    d.DelayMoment = r.IntField(u"DEFERRED_MOMENT_CUR", 0);
-    d.DelayDays = r.IntField(u"DEFERRED_DAY_CUR", -1);
-    d.PayCondition = r.Field(u"USL_OPL");
+    FPayConditionData = SaleDemands::PayConditionOf(r);
 }
 
 // ---------------------------------------------------------------- filling
@@ -628,7 +604,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     ShowMode(lblBuyCaption->text(), CounterDemand());
 
     // The record's client when the user has it, else the first.
-    int client = cbBuyClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT")));
+    int client = cbBuyClientCode->findText(FHost.ReferenceLists().ClientNameById(r.Field(u"ID_CLIENT")));
     if (client < 0 || r.Field(u"ID_CLIENT").isEmpty())
         client = cbBuyClientCode->findText(r.Field(u"NAME_CLIENT"));
     if (client < 0 || cbBuyClientCode->itemText(client).isEmpty())
@@ -638,7 +614,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     SelectComboItemByID(r.Field(u"ID_FIRM_BRANCH_BUYER"), cbBuyBranch);
 
     sgBuyRootGoods->FillGoods(r, false);
-    mBuyGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
+    mBuyGoodCuttingDetail->setPlainText(FHost.ReferenceLists().FGoodCuttingDetail.value(0));
     TGridGoodsCells goods(*sgBuyRootGoods);
     {
         const TTotals t = PanelTotals(goods, TCostField::seBuyCost, currency, ownRate);
@@ -661,7 +637,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
         WritePrices(p, false);
     }
     SetControlTag(btnOKBuyDemand, 1);
-    ShowGroupFields(FMain.References->FCuttingFields, r, 2, panBuyDemand, pnFieldsBuy);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, r, 2, panBuyDemand, pnFieldsBuy);
     FFilling = false;
 }
 
@@ -719,24 +695,24 @@ void TBuyPanel::btnOKBuyDemandClick()
     for (int n = 1; n < sgBuyRootGoods->RowCount(); ++n)
         rq.Goods.append({sgBuyRootGoods->Objects(0, n), ReadTypedNumber(sgBuyRootGoods->Cells(7, n)),
                          ReadTypedNumber(sgBuyRootGoods->Cells(4, n))});
-    rq.ClientId = FMain.References->ClientIdByName(cbBuyClientCode->currentText());
+    rq.ClientId = FHost.ReferenceLists().ClientIdByName(cbBuyClientCode->currentText());
 
     BuyDemand::TSendResult result;
     try {
-        result = BuyDemand::Send([this]() -> IENGL_SERV& { return FMain.Service(); }, CounterDemand(),
+        result = BuyDemand::Send([this]() -> IENGL_SERV& { return FHost.Service(); }, CounterDemand(),
                                  BuyDemand::BuildRequest(rq), [](const QString& errMsg) {
                                      return MessageBox(errMsg, QStringLiteral("Заявки"), mtInformation, mbYesNo,
                                                        mbNo) == mrYes;
                                  });
     } catch (const std::exception& e) {
         // The trader's entries stay: no reload, the change flag as it was.
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
     if (!result.Result && result.ErrCode != 0)
         MessageBox(result.ErrMsg, KBoxCaption, mtInformation, mbOK);
     else
-        FMain.ShowStatus(result.ErrMsg);
+        FHost.ShowStatus(result.ErrMsg);
     FSession.BuyDemandChanged = false;
     if (Host.ReloadList)
         Host.ReloadList();

@@ -21,7 +21,7 @@ class QPlainTextEdit;
 class QTimer;
 class QWidget;
 class TButtonEdit;
-class TFMain;
+class TAreaHost;
 class TGridPriceEditor;
 class TPanelButton;
 class TRecordFields;
@@ -55,7 +55,7 @@ public:
         std::function<double()> PriceStepValue;
     };
 
-    TBuyPanel(TFMain& main, TSessionContext& session, QWidget* parent);
+    TBuyPanel(TAreaHost& host, TSessionContext& session, QWidget* parent);
     ~TBuyPanel() override;
 
     THost Host;
@@ -165,7 +165,7 @@ private:
     void LayoutDelivery();
     void WidenControls(int width);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TGridPriceEditor* FPriceEditor = nullptr;
     bool FFilling = false;

@@ -2,12 +2,15 @@
 
 #include "client/demands/BuyDemand.h"
 #include "client/demands/DemandCorrection.h"
+#include "client/demands/GoodsGridCells.h"
 #include "client/demands/DemandData.h"
 #include "client/demands/EntryEditors.h"
 #include "client/demands/DetailPanels.h"
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/demands/PriceStep.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/SessionContext.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
 #include "client/common/UMainGoods.h"
@@ -58,12 +61,116 @@ QLabel* AddValue(QWidget* panel, const QString& name, int y)
     return Place(v, y, RowStep - 2);
 }
 
+// The entry rows below a correction panel's value rows, named after the panel ("Edit",
+// "Per3"): client code and branch (fixed), the place of work (the correction beside the sale
+// list only), the finance source, the term with its start and pickers on one row, the payment
+// conditions and the further information.
+struct TEntryRows {
+    QComboBox*& ClientCode;
+    QComboBox*& Branch;
+    QPlainTextEdit** Location;
+    QComboBox*& Finance;
+    QComboBox*& DelivPeriod;
+    QComboBox*& DelivPeriodMethod;
+    QDateEdit*& DateFrom;
+    QDateEdit*& DateTo;
+    TButtonEdit*& PayCondition;
+    QPlainTextEdit*& AddInfo;
+};
+
+void BuildEntryRows(const QString& panel, QWidget* fields, QWidget* values, int y, const TEntryRows& c)
+{
+    auto row = [&](const QString& name, const char* text, QWidget* w, int height) {
+        w->setObjectName(name);
+        AddCaption(fields, QStringLiteral("lblField") + name.mid(2), QString::fromUtf8(text), y);
+        w->setParent(values);
+        Place(w, y, height);
+        w->show();
+        y += height + 4;
+    };
+    auto memo = [&](const QString& name, const char* text) {
+        auto* m = new QPlainTextEdit;
+        m->setReadOnly(true);
+        row(name, text, m, 40);
+        return m;
+    };
+    c.ClientCode = new QComboBox;
+    c.ClientCode->setEnabled(false);
+    row(QStringLiteral("cb") + panel + QStringLiteral("ClientCode"), "Код клиента", c.ClientCode, 22);
+    c.Branch = new QComboBox;
+    c.Branch->setEnabled(false);
+    row(QStringLiteral("cb") + panel + QStringLiteral("Branch"), "Филиал", c.Branch, 22);
+    if (c.Location)
+        *c.Location = memo(QStringLiteral("me") + panel + QStringLiteral("Location"), "Место выполнения работ");
+    c.Finance = new QComboBox;
+    row(QStringLiteral("cb") + panel + QStringLiteral("Finance"), "Источник финансирования", c.Finance, 22);
+    // The term, its start and the two pickers share one row; the delivery layout places them.
+    AddCaption(fields, QStringLiteral("lblField") + panel + QStringLiteral("DelivPeriod"),
+               QStringLiteral("Срок выполнения услуг"), y);
+    c.DelivPeriod = new QComboBox(values);
+    c.DelivPeriod->setObjectName(QStringLiteral("cb") + panel + QStringLiteral("DelivPeriod"));
+    c.DelivPeriod->setGeometry(FieldLeft, y + ValueOffset, 120, 22);
+    c.DateFrom = new QDateEdit(values);
+    c.DateFrom->setObjectName(QStringLiteral("dtp") + panel + QStringLiteral("DelivPeriodDateFrom"));
+    c.DelivPeriodMethod = new QComboBox(values);
+    c.DelivPeriodMethod->setObjectName(QStringLiteral("cb") + panel + QStringLiteral("DelivPeriodMethod"));
+    c.DelivPeriodMethod->setGeometry(FieldLeft + 130, y + ValueOffset, 150, 22);
+    c.DateTo = new QDateEdit(values);
+    c.DateTo->setObjectName(QStringLiteral("dtp") + panel + QStringLiteral("DelivPeriodDateTo"));
+    for (QDateEdit* d : {c.DateFrom, c.DateTo}) {
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setCalendarPopup(true);
+        TakeDateFromCalendarOnly(d);
+        d->setGeometry(FieldLeft, y + ValueOffset, 100, 22);
+        d->hide();
+    }
+    y += 26;
+    c.PayCondition = new TButtonEdit;
+    row(QStringLiteral("be") + panel + QStringLiteral("PayCondition"), "Условия оплаты", c.PayCondition, 22);
+    c.AddInfo = memo(QStringLiteral("me") + panel + QStringLiteral("AddInfo"), "Дополнительная информация");
+}
+
+// The totals under a correction panel's goods: start, current and VAT sums, and the cost
+// editor up to `maxCost`.
+struct TTotals {
+    QLabel*& StartPrice;
+    QLabel*& CurPrice;
+    QLabel*& SumAct;
+    TSpinEdit*& Cost;
+};
+
+QGridLayout* BuildTotals(const QString& panel, QWidget* parent, double maxCost, const TTotals& t)
+{
+    auto* totals = new QGridLayout;
+    const QString look = QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636));
+    auto total = [&](int r, const QString& name, const QString& text) {
+        QLabel* c = NewLabel(QStringLiteral("lblField") + name, text, parent);
+        c->setStyleSheet(look);
+        totals->addWidget(c, r, 0);
+        if (r == 3)
+            return c;
+        QLabel* v = NewLabel(QStringLiteral("lbl") + name, QString(), parent);
+        v->setStyleSheet(look);
+        totals->addWidget(v, r, 1);
+        return v;
+    };
+    t.StartPrice = total(0, panel + QStringLiteral("StartPrice"), QStringLiteral("Начальная стоимость"));
+    t.CurPrice = total(1, panel + QStringLiteral("CurPrice"), QStringLiteral("Текущая стоимость"));
+    t.SumAct = total(2, panel + QStringLiteral("SumAct"), QStringLiteral("Сумма НДС"));
+    total(3, panel + QStringLiteral("Cost"), QStringLiteral("Стоимость (с учётом НДС)"));
+    t.Cost = new TSpinEdit(parent);
+    t.Cost->setObjectName(QStringLiteral("se") + panel + QStringLiteral("Cost"));
+    t.Cost->setRange(0, maxCost);
+    totals->addWidget(t.Cost, 3, 1);
+    return totals;
+}
+
 } // namespace
 
 std::function<int(QDialog& dialog)> TCorrectionPanel::RunDialog = [](QDialog& dialog) { return dialog.exec(); };
 
-TCorrectionPanel::TCorrectionPanel(TFMain& main, TSessionContext& session, QWidget* parent)
-    : QObject(parent), FMain(main), FSession(session)
+TCorrectionPanel::TCorrectionPanel(TAreaHost& host, TSessionContext& session, QWidget* parent)
+    : QObject(parent), FHost(host), FSession(session)
 {
     setObjectName(QStringLiteral("CorrectionPanel"));
     BuildPer3Panel(parent);
@@ -104,52 +211,10 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
                                               {&lblPer3Valuta, "Per3Valuta", "Валюта"},
                                               {&lblPer3StepPrice, "Per3StepPrice", "Шаг цены"},
                                               {&lblPer3Certificate, "Per3Certificate", "Сертификат"}};
-    int y = DetailPanels::AddFieldRows(pnFieldsPer3, panPer3Demand, fields, 2, AddValue);
-    auto row = [&](const char* name, const char* text, QWidget* w, int height) {
-        AddCaption(pnFieldsPer3, QStringLiteral("lblField") + QLatin1String(name), QString::fromUtf8(text), y);
-        w->setParent(panPer3Demand);
-        Place(w, y, height);
-        w->show();
-        y += height + 4;
-    };
-    cbPer3ClientCode = new QComboBox;
-    cbPer3ClientCode->setObjectName(QStringLiteral("cbPer3ClientCode"));
-    cbPer3ClientCode->setEnabled(false);
-    row("Per3ClientCode", "Код клиента", cbPer3ClientCode, 22);
-    cbPer3Branch = new QComboBox;
-    cbPer3Branch->setObjectName(QStringLiteral("cbPer3Branch"));
-    cbPer3Branch->setEnabled(false);
-    row("Per3Branch", "Филиал", cbPer3Branch, 22);
-    cbPer3Finance = new QComboBox;
-    cbPer3Finance->setObjectName(QStringLiteral("cbPer3Finance"));
-    row("Per3Finance", "Источник финансирования", cbPer3Finance, 22);
-    // The term, its start and the two pickers share one row; the delivery layout places them.
-    AddCaption(pnFieldsPer3, QStringLiteral("lblFieldPer3DelivPeriod"), QStringLiteral("Срок выполнения услуг"), y);
-    cbPer3DelivPeriod = new QComboBox(panPer3Demand);
-    cbPer3DelivPeriod->setObjectName(QStringLiteral("cbPer3DelivPeriod"));
-    cbPer3DelivPeriod->setGeometry(FieldLeft, y + ValueOffset, 120, 22);
-    dtpPer3DelivPeriodDateFrom = new QDateEdit(panPer3Demand);
-    dtpPer3DelivPeriodDateFrom->setObjectName(QStringLiteral("dtpPer3DelivPeriodDateFrom"));
-    cbPer3DelivPeriodMethod = new QComboBox(panPer3Demand);
-    cbPer3DelivPeriodMethod->setObjectName(QStringLiteral("cbPer3DelivPeriodMethod"));
-    cbPer3DelivPeriodMethod->setGeometry(FieldLeft + 130, y + ValueOffset, 150, 22);
-    dtpPer3DelivPeriodDateTo = new QDateEdit(panPer3Demand);
-    dtpPer3DelivPeriodDateTo->setObjectName(QStringLiteral("dtpPer3DelivPeriodDateTo"));
-    for (QDateEdit* d : {dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo}) {
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        d->setCalendarPopup(true);
-        TakeDateFromCalendarOnly(d);
-        d->setGeometry(FieldLeft, y + ValueOffset, 100, 22);
-        d->hide();
-    }
-    y += 26;
-    bePer3PayCondition = new TButtonEdit;
-    bePer3PayCondition->setObjectName(QStringLiteral("bePer3PayCondition"));
-    row("Per3PayCondition", "Условия оплаты", bePer3PayCondition, 22);
-    mePer3AddInfo = new QPlainTextEdit;
-    mePer3AddInfo->setObjectName(QStringLiteral("mePer3AddInfo"));
-    mePer3AddInfo->setReadOnly(true);
-    row("Per3AddInfo", "Дополнительная информация", mePer3AddInfo, 40);
+    BuildEntryRows(QStringLiteral("Per3"), pnFieldsPer3, panPer3Demand,
+                   DetailPanels::AddFieldRows(pnFieldsPer3, panPer3Demand, fields, 2, AddValue),
+                   {cbPer3ClientCode, cbPer3Branch, nullptr, cbPer3Finance, cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
+                    dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo, bePer3PayCondition, mePer3AddInfo});
     panPer3Demand->setFixedHeight(360);
     FitCaptionColumn(pnFieldsPer3, panPer3Demand);
     col->addWidget(panPer3Demand);
@@ -162,7 +227,7 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     mPer3GoodCuttingDetail->setReadOnly(true);
     mPer3GoodCuttingDetail->setFixedHeight(44);
     col->addWidget(mPer3GoodCuttingDetail);
-    sgPer3RootGoods->SetDetailMemo(mPer3GoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgPer3RootGoods->SetDetailMemo(mPer3GoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
     // A price cell selected counts as a change of the panel.
     sgPer3RootGoods->OnGoodsSelect = [this](int) {
         if (ControlTag(btnEditDemand3) == 1)
@@ -177,27 +242,9 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
         FPer3Pressed = QPoint(ACol, ARow);
     };
 
-    auto* totals = new QGridLayout;
+    QGridLayout* totals = BuildTotals(QStringLiteral("Per3"), pnPer3Correction, 100000000000.0,
+                                      {lblPer3StartPrice, lblPer3CurPrice, lblPer3SumAct, sePer3Cost});
     totals->setHorizontalSpacing(8);
-    auto total = [&](int r, const char* name, const char* text) {
-        QLabel* c = NewLabel(QStringLiteral("lblField") + QLatin1String(name), QString::fromUtf8(text), pnPer3Correction);
-        c->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
-        totals->addWidget(c, r, 0);
-        QLabel* v = NewLabel(QStringLiteral("lbl") + QLatin1String(name), QString(), pnPer3Correction);
-        v->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
-        totals->addWidget(v, r, 1);
-        return v;
-    };
-    lblPer3StartPrice = total(0, "Per3StartPrice", "Начальная стоимость");
-    lblPer3CurPrice = total(1, "Per3CurPrice", "Текущая стоимость");
-    lblPer3SumAct = total(2, "Per3SumAct", "Сумма НДС");
-    QLabel* costCaption = NewLabel(QStringLiteral("lblFieldPer3Cost"), QStringLiteral("Стоимость (с учётом НДС)"), pnPer3Correction);
-    costCaption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
-    totals->addWidget(costCaption, 3, 0);
-    sePer3Cost = new TSpinEdit(pnPer3Correction);
-    sePer3Cost->setObjectName(QStringLiteral("sePer3Cost"));
-    sePer3Cost->setRange(0, 100000000000.0);
-    totals->addWidget(sePer3Cost, 3, 1);
     col->addLayout(totals);
 
     auto* buttons = new QHBoxLayout;
@@ -276,7 +323,7 @@ void TCorrectionPanel::FillDelivery(const TRecordFields& r)
     dtpPer3DelivPeriodDateTo->setDate(today);
     {
         const QSignalBlocker term(cbPer3DelivPeriod);
-        FMain.References->FillDeliveryCombos(r.Field(u"TERM_ID"), cbPer3DelivPeriod);
+        FHost.ReferenceLists().FillDeliveryCombos(r.Field(u"TERM_ID"), cbPer3DelivPeriod);
         SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbPer3DelivPeriod);
     }
     cbPer3DelivPeriodChange();
@@ -310,7 +357,7 @@ void TCorrectionPanel::ShowPer3CrossMark(bool shown)
 
 // ---------------------------------------------------------------- fills
 
-TOwnDemandsArea::TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFields& r, bool editable, int demandId)
+TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFields& r, bool editable, int demandId)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{sePer3Cost, cbPer3DelivPeriod, bePer3PayCondition, cbPer3Finance,
                                                      btnEditDemand3})
@@ -331,24 +378,24 @@ TOwnDemandsArea::TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFiel
     bePer3PayCondition->SetText(r.Field(u"USL_OPL"));
     {
         const QSignalBlocker finance(cbPer3Finance);
-        FMain.References->GetFinanceSources(demandId);
+        FHost.ReferenceLists().GetFinanceSources(demandId);
         SelectComboItemByID(r.Field(u"ID_FINANCE").trimmed(), cbPer3Finance);
         if (StrToIntDef(r.Field(u"ID_FINANCE"), -1) < 0)
             cbPer3Finance->setCurrentIndex(-1);
     }
-    cbPer3ClientCode->setCurrentIndex(cbPer3ClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT"))));
-    FillBranchesCombo(FMain.References->ClientIdByName(cbPer3ClientCode->currentText()), false, cbPer3Branch);
+    cbPer3ClientCode->setCurrentIndex(cbPer3ClientCode->findText(FHost.ReferenceLists().ClientNameById(r.Field(u"ID_CLIENT"))));
+    FillBranchesCombo(FHost.ReferenceLists().ClientIdByName(cbPer3ClientCode->currentText()), false, cbPer3Branch);
     SelectComboItemByID(QString::number(r.IntField(u"ID_FIRM_BRANCH_SALER", -1)), cbPer3Branch);
     mePer3AddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
 
     sgPer3RootGoods->FillGoods(r, true);
-    mPer3GoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
+    mPer3GoodCuttingDetail->setPlainText(FHost.ReferenceLists().FGoodCuttingDetail.value(0));
     FPriceStep = Host.PriceStepValue ? Host.PriceStepValue() : 0;
     sePer3Cost->setMaximum(100000000000.0);
     sePer3Cost->setDecimals(GetCurrencyPrecision(currency));
     double rate = 0;
     ShowTotals(currency, TryStrToFloat(r.Field(u"ACT").trimmed(), rate));
-    ShowGroupFields(FMain.References->FCuttingFields, r, 6, panPer3Demand, pnFieldsPer3);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, r, 6, panPer3Demand, pnFieldsPer3);
     SetControlTag(btnEditDemand3, 1);
     return {lblPer3SumAct->text(), sePer3Cost->value()};
 }
@@ -405,8 +452,8 @@ void TCorrectionPanel::FillPer3FromCounter(const TRecordFields& c, const TRecord
     if (!sameRate)
         MessageBox(QStringLiteral("Ставки НДС покупателя и продавца не совпадают. При необходимости, выполните "
                                   "корректировку стоимости лота или цен услуг."),
-                   Caption, mtInformation, mbOK, mbOK, &FMain);
-    FMain.References->FillCuttingDetailLabels(panPer3Demand, c);
+                   Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
+    FHost.ReferenceLists().FillCuttingDetailLabels(panPer3Demand, c);
     FSession.Demand3Changed = true;
     SetControlTag(btnEditDemand3, 1);
 }
@@ -449,7 +496,7 @@ bool TCorrectionPanel::ValidateDemandPrices(const TGoodsCells& goods, int colCou
                                                                    FSession.CurPeriodType, FSession.bAccessCorrection);
     if (message.isEmpty())
         return true;
-    MessageBox(message, Caption, mtInformation, mbOK, mbOK, &FMain);
+    MessageBox(message, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
     return false;
 }
 
@@ -486,7 +533,7 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
     checks.DateTo = p.To->date();
     const QString message = DemandCorrection::ValidateSend(checks);
     if (!message.isEmpty()) {
-        MessageBox(message, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(message, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
         return false;
     }
     TGridGoodsCells goods(*p.Goods);
@@ -494,7 +541,7 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
         return false;
     CaptureDemandData(nullptr, false);
     if (DemandDataUnchanged()) {
-        MessageBox(DemandCorrection::NoChange, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(DemandCorrection::NoChange, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
         return false;
     }
     // The volume comes from the list's row of this very demand.
@@ -502,7 +549,7 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
     const auto& rowOf = correctionPanel ? Host.SaleRowOfDemand : Host.SelfRowOfDemand;
     QString lotVolume;
     if (!(rowOf && rowOf(demandId, lotVolume))) {
-        MessageBox(DemandCorrection::Repeat, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(DemandCorrection::Repeat, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
         return false;
     }
 
@@ -521,21 +568,21 @@ bool TCorrectionPanel::SendCorrection(bool correctionPanel)
     rq.PaymentBlock = BuildPaymentConditionRequest(FPayConditionData);
     for (int n = 1; n < p.Goods->RowCount(); ++n)
         rq.Goods.append({p.Goods->Objects(0, n), ReadTypedNumber(p.Goods->Cells(7, n)), ReadTypedNumber(p.Goods->Cells(8, n))});
-    rq.ClientId = FMain.References->ClientIdByName(p.Client->currentText());
+    rq.ClientId = FHost.ReferenceLists().ClientIdByName(p.Client->currentText());
 
     QString response, errMsg;
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().EditNewEngRootDemand(DemandCorrection::BuildRequest(rq), response, errMsg, errCode);
+        ok = FHost.Service().EditNewEngRootDemand(DemandCorrection::BuildRequest(rq), response, errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return false;
     }
     if (!ok)
-        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
     else
-        FMain.ShowStatus(errMsg);
+        FHost.ShowStatus(errMsg);
     return true;
 }
 
@@ -580,7 +627,7 @@ void TCorrectionPanel::sePer3CostButtonClick(bool down)
 bool TCorrectionPanel::OpenPaymentConditions(TPayConditionData& data)
 {
     return TFPaymentConditions::Edit(
-        &FMain, [this]() -> IENGL_SERV& { return FMain.Service(); }, FSession.AccountKey, data, RunDialog);
+        FHost.DialogParent(), [this]() -> IENGL_SERV& { return FHost.Service(); }, FSession.AccountKey, data, RunDialog);
 }
 
 void TCorrectionPanel::bePer3PayConditionButtonClick()
@@ -601,23 +648,23 @@ void TCorrectionPanel::btnDelLastBuyDemandClick()
     if (demandId < 1)
         return;
     if (MessageBox(QStringLiteral("Снять заявку на продажу?"), QStringLiteral("Заявки"), mtInformation, mbYesNo, mbYes,
-                   &FMain) != mrYes)
+                   FHost.DialogParent()) != mrYes)
         return;
     QString errMsg;
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().DelEngLastBuyDemandById(
+        ok = FHost.Service().DelEngLastBuyDemandById(
             DemandCorrection::WithdrawalRequest(FSession.SectionId, FSession.SessionId, demandId), errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
     if (!ok) {
-        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
         return;
     }
-    FMain.ShowStatus(errMsg);
+    FHost.ShowStatus(errMsg);
     if (Host.ReloadSaleDemands)
         Host.ReloadSaleDemands();
 }
@@ -648,11 +695,7 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     tl->addWidget(RzPanel12);
     col->addWidget(title);
 
-    auto* scroll = new QScrollArea(sbPanelEditDemand);
-    scroll->setObjectName(QStringLiteral("sbEditDemandContent"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = MainWidgets::NewScrollArea(QStringLiteral("sbEditDemandContent"), sbPanelEditDemand);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("pnEditDemandContent"));
     auto* v = new QVBoxLayout(content);
@@ -669,55 +712,11 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
                                               {&lblEditValuta, "EditValuta", "Валюта"},
                                               {&lblEditPriceStep, "EditPriceStep", "Шаг цены"},
                                               {&lblEditCertificate, "EditCertificate", "Сертификат"}};
-    int y = DetailPanels::AddFieldRows(pnFieldsEdit, panEditDemand, fields, 2, AddValue);
-    auto row = [&](const char* name, const char* text, QWidget* w, int height) {
-        AddCaption(pnFieldsEdit, QStringLiteral("lblField") + QLatin1String(name), QString::fromUtf8(text), y);
-        w->setParent(panEditDemand);
-        Place(w, y, height);
-        w->show();
-        y += height + 4;
-    };
-    cbEditClientCode = new QComboBox;
-    cbEditClientCode->setObjectName(QStringLiteral("cbEditClientCode"));
-    cbEditClientCode->setEnabled(false);
-    row("EditClientCode", "Код клиента", cbEditClientCode, 22);
-    cbEditBranch = new QComboBox;
-    cbEditBranch->setObjectName(QStringLiteral("cbEditBranch"));
-    cbEditBranch->setEnabled(false);
-    row("EditBranch", "Филиал", cbEditBranch, 22);
-    meEditLocation = new QPlainTextEdit;
-    meEditLocation->setObjectName(QStringLiteral("meEditLocation"));
-    meEditLocation->setReadOnly(true);
-    row("EditLocation", "Место выполнения работ", meEditLocation, 40);
-    cbEditFinance = new QComboBox;
-    cbEditFinance->setObjectName(QStringLiteral("cbEditFinance"));
-    row("EditFinance", "Источник финансирования", cbEditFinance, 22);
-    AddCaption(pnFieldsEdit, QStringLiteral("lblFieldEditDelivPeriod"), QStringLiteral("Срок выполнения услуг"), y);
-    cbEditDelivPeriod = new QComboBox(panEditDemand);
-    cbEditDelivPeriod->setObjectName(QStringLiteral("cbEditDelivPeriod"));
-    cbEditDelivPeriod->setGeometry(FieldLeft, y + ValueOffset, 120, 22);
-    dtpEditDelivPeriodDateFrom = new QDateEdit(panEditDemand);
-    dtpEditDelivPeriodDateFrom->setObjectName(QStringLiteral("dtpEditDelivPeriodDateFrom"));
-    cbEditDelivPeriodMethod = new QComboBox(panEditDemand);
-    cbEditDelivPeriodMethod->setObjectName(QStringLiteral("cbEditDelivPeriodMethod"));
-    cbEditDelivPeriodMethod->setGeometry(FieldLeft + 130, y + ValueOffset, 150, 22);
-    dtpEditDelivPeriodDateTo = new QDateEdit(panEditDemand);
-    dtpEditDelivPeriodDateTo->setObjectName(QStringLiteral("dtpEditDelivPeriodDateTo"));
-    for (QDateEdit* d : {dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo}) {
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        d->setCalendarPopup(true);
-        TakeDateFromCalendarOnly(d);
-        d->setGeometry(FieldLeft, y + ValueOffset, 100, 22);
-        d->hide();
-    }
-    y += 26;
-    beEditPayCondition = new TButtonEdit;
-    beEditPayCondition->setObjectName(QStringLiteral("beEditPayCondition"));
-    row("EditPayCondition", "Условия оплаты", beEditPayCondition, 22);
-    meEditAddInfo = new QPlainTextEdit;
-    meEditAddInfo->setObjectName(QStringLiteral("meEditAddInfo"));
-    meEditAddInfo->setReadOnly(true);
-    row("EditAddInfo", "Дополнительная информация", meEditAddInfo, 40);
+    BuildEntryRows(QStringLiteral("Edit"), pnFieldsEdit, panEditDemand,
+                   DetailPanels::AddFieldRows(pnFieldsEdit, panEditDemand, fields, 2, AddValue),
+                   {cbEditClientCode, cbEditBranch, &meEditLocation, cbEditFinance, cbEditDelivPeriod,
+                    cbEditDelivPeriodMethod, dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo, beEditPayCondition,
+                    meEditAddInfo});
     panEditDemand->setFixedHeight(425);
     FitCaptionColumn(pnFieldsEdit, panEditDemand);
     v->addWidget(panEditDemand);
@@ -739,26 +738,8 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     sgRootEdit->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int ACol, int ARow) {
         FEditPressed = QPoint(ACol, ARow);
     };
-    auto* totals = new QGridLayout;
-    auto total = [&](int r, const char* name, const char* text) {
-        QLabel* c = NewLabel(QStringLiteral("lblField") + QLatin1String(name), QString::fromUtf8(text), content);
-        c->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
-        totals->addWidget(c, r, 0);
-        QLabel* l = NewLabel(QStringLiteral("lbl") + QLatin1String(name), QString(), content);
-        l->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
-        totals->addWidget(l, r, 1);
-        return l;
-    };
-    lblEditStartPrice = total(0, "EditStartPrice", "Начальная стоимость");
-    lblEditCurPrice = total(1, "EditCurPrice", "Текущая стоимость");
-    lblEditSumAct = total(2, "EditSumAct", "Сумма НДС");
-    QLabel* costCaption = NewLabel(QStringLiteral("lblFieldEditCost"), QStringLiteral("Стоимость (с учётом НДС)"), content);
-    costCaption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x363636)));
-    totals->addWidget(costCaption, 3, 0);
-    seEditCost = new TSpinEdit(content);
-    seEditCost->setObjectName(QStringLiteral("seEditCost"));
-    seEditCost->setRange(0, 1000000000000.0);
-    totals->addWidget(seEditCost, 3, 1);
+    QGridLayout* totals = BuildTotals(QStringLiteral("Edit"), content, 1000000000000.0,
+                                      {lblEditStartPrice, lblEditCurPrice, lblEditSumAct, seEditCost});
     v->addLayout(totals);
     auto* buttons = new QHBoxLayout;
     btnOKEditDemand = new TPanelButton(QStringLiteral("Применить"), TPanelButton::THighlight::Amber, content);
@@ -863,7 +844,7 @@ void TCorrectionPanel::edPer3NewPriceExit()
 
 void TCorrectionPanel::sgRootEditSelectCell(int ARow)
 {
-    const QStringList& detail = FMain.References->FGoodCuttingDetail;
+    const QStringList& detail = FHost.ReferenceLists().FGoodCuttingDetail;
     if (!detail.isEmpty() && ARow >= 1 && ARow - 1 < detail.size())
         mEditGoodCuttingDetail->setPlainText(detail.at(ARow - 1));
     if (ControlTag(btnOKEditDemand) == 1)
@@ -958,7 +939,7 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
         CaptureDemandData(&r, true);
         {
             const QSignalBlocker term(cbEditDelivPeriod);
-            FMain.References->FillDeliveryCombos(r.Field(u"TERM_ID"), cbEditDelivPeriod);
+            FHost.ReferenceLists().FillDeliveryCombos(r.Field(u"TERM_ID"), cbEditDelivPeriod);
             SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbEditDelivPeriod);
         }
         cbEditDelivPeriodChange();
@@ -992,17 +973,17 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     meEditAddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
     {
         const QSignalBlocker finance(cbEditFinance);
-        FMain.References->GetFinanceSources(demandId);
+        FHost.ReferenceLists().GetFinanceSources(demandId);
         cbEditFinance->setCurrentIndex(-1);
         SelectComboItemByID(r.Field(u"ID_FINANCE").trimmed(), cbEditFinance);
     }
-    cbEditClientCode->setCurrentIndex(cbEditClientCode->findText(FMain.References->ClientNameById(r.Field(u"ID_CLIENT"))));
+    cbEditClientCode->setCurrentIndex(cbEditClientCode->findText(FHost.ReferenceLists().ClientNameById(r.Field(u"ID_CLIENT"))));
     if (cbEditClientCode->currentIndex() >= 0)
-        FillBranchesCombo(FMain.References->ClientIdByName(cbEditClientCode->currentText()), false, cbEditBranch);
+        FillBranchesCombo(FHost.ReferenceLists().ClientIdByName(cbEditClientCode->currentText()), false, cbEditBranch);
     SelectComboItemByID(QString::number(r.IntField(u"ID_FIRM_BRANCH_SALER", -1)), cbEditBranch);
 
     sgRootEdit->FillGoods(r, showMinPrice);
-    mEditGoodCuttingDetail->setPlainText(FMain.References->FGoodCuttingDetail.value(0));
+    mEditGoodCuttingDetail->setPlainText(FHost.ReferenceLists().FGoodCuttingDetail.value(0));
     double rate = 0;
     ShowEditTotals(currency, TryStrToFloat(r.Field(u"ACT").trimmed(), rate));
     FPriceStep = Host.PriceStepValue ? Host.PriceStepValue() : 0;
@@ -1014,7 +995,7 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     seEditCost->setValue(cost);
     SetControlTag(btnOKEditDemand, 1);
     sgRootEdit->ResizeRootGoodsColumns(showMinPrice);
-    ShowGroupFields(FMain.References->FCuttingFields, r, 1, panEditDemand, pnFieldsEdit);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, r, 1, panEditDemand, pnFieldsEdit);
 }
 
 void TCorrectionPanel::seEditCostButtonClick(bool down)
@@ -1080,4 +1061,9 @@ void TCorrectionPanel::btnCancelEditDemandClick()
 void TCorrectionPanel::RzPanel12Click()
 {
     ToggleEditPanel();
+}
+
+int TCorrectionPanel::Per3DemandId() const
+{
+    return StrToIntDef(lblNumDemand->text(), -1);
 }

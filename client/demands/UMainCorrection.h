@@ -20,7 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 class TButtonEdit;
-class TFMain;
+class TAreaHost;
 class TGridPriceEditor;
 class TGoodsCells;
 class TPanelButton;
@@ -60,10 +60,13 @@ public:
         std::function<bool(int demandId, QString& lotVolume)> SaleRowOfDemand;
     };
 
-    TCorrectionPanel(TFMain& main, TSessionContext& session, QWidget* parent);
+    TCorrectionPanel(TAreaHost& host, TSessionContext& session, QWidget* parent);
     ~TCorrectionPanel() override;
 
     THost Host;
+
+    // The own demand loaded into the period-3 panel (lblNumDemand); -1 for none.
+    int Per3DemandId() const;
 
     // ---- state
     TPayConditionData FPayConditionData;
@@ -164,7 +167,7 @@ public:
     void splDemandPer3Change();
 
     // ---- fills
-    TOwnDemandsArea::TPer3Totals FillPer3FromOwn(const TRecordFields& record, bool editable, int demandId);
+    TPer3Totals FillPer3FromOwn(const TRecordFields& record, bool editable, int demandId);
     // The counter demand's goods pair with the own demand's by good id.
     void FillPer3FromCounter(const TRecordFields& counter, const TRecordFields& own, const QString& sellerAct);
     void ShowPer3CrossMark(bool shown);
@@ -212,7 +215,7 @@ private:
     void FillDelivery(const TRecordFields& record);
     void ShowTotals(const QString& currency, bool hasRate);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TGridPriceEditor* FEditPriceEditor = nullptr;
     TGridPriceEditor* FPer3PriceEditor = nullptr;

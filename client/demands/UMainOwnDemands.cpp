@@ -5,7 +5,9 @@
 #include "client/demands/ListLoad.h"
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/ExceptionText.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
 #include "client/common/UMainGoods.h"
@@ -36,30 +38,12 @@ namespace {
 
 using MainWidgets::Css;
 using MainWidgets::NewLabel;
+using MainWidgets::NewListButton;
 
 using namespace OwnDemands;
 
 const QString Caption = QStringLiteral("Varnelgrove");
 
-TPanelButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
-{
-    return MainWidgets::NewButton(name, caption, TPanelButton::THighlight::Grey, parent, true);
-}
-
-QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
-{
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    m->setFrameShape(QFrame::NoFrame);
-    m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; }").arg(Css(0xE0E0E0), Css(0x363636)));
-    return m;
-}
-
-int RoundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 TStringGrid* NewListGrid(const QString& name, int cols, quint32 color, QWidget* parent)
 {
@@ -124,7 +108,7 @@ QLabel* AddValue(QWidget* panel, const QString& name, int y)
 QPlainTextEdit* AddMemo(QWidget* column, QWidget* panel, const QString& name, const QString& caption, int y)
 {
     AddCaption(column, QStringLiteral("lblField") + name.mid(2), caption, y);
-    QPlainTextEdit* m = NewMemo(name, panel);
+    QPlainTextEdit* m = MainWidgets::NewFlatMemo(name, Css(0xE0E0E0), false, panel);
     m->setGeometry(FieldLeft, y + ValueOffset, 200, MemoStep - 4);
     m->setProperty("stretchRight", true);
     return m;
@@ -151,8 +135,8 @@ QString Money(const QString& currency, double value)
 
 } // namespace
 
-TOwnDemandsArea::TOwnDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
-    : QObject(sheet), FMain(main), FSession(session), FPaging(session.SelfFirstRow, session.PageSize)
+TOwnDemandsArea::TOwnDemandsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet)
+    : QObject(sheet), FHost(host), FSession(session), FPaging(session.SelfFirstRow, session.PageSize)
 {
     setObjectName(QStringLiteral("OwnDemandsArea"));
     InitOwnMarkPictures();
@@ -185,7 +169,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     const QString counter = QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; border-radius: 4px;"
                                            " padding: 3px 8px; }")
                                 .arg(Css(0x696969), Css(0x73D8F9));
-    btnCross3InfoDemand = NewButton(QStringLiteral("btnCross3InfoDemand"), QStringLiteral("Встречные заявки"),
+    btnCross3InfoDemand = NewListButton(QStringLiteral("btnCross3InfoDemand"), QStringLiteral("Встречные заявки"),
                                     pnSelfDemandNavigation);
     btnCross3InfoDemand->setMinimumWidth(160);
     nav->addWidget(btnCross3InfoDemand);
@@ -198,7 +182,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     cbDemands3Count->addItems(Paging::PageSizeItems());
     cbDemands3Count->setCurrentText(QStringLiteral("20"));
     nav->addWidget(cbDemands3Count);
-    btnPreviousSelfLot = NewButton(QStringLiteral("btnPreviousSelfLot"), QStringLiteral("<<"), pnSelfDemandNavigation);
+    btnPreviousSelfLot = NewListButton(QStringLiteral("btnPreviousSelfLot"), QStringLiteral("<<"), pnSelfDemandNavigation);
     btnPreviousSelfLot->setFixedWidth(36);
     nav->addWidget(btnPreviousSelfLot);
     rpPanCurSelfDemand = NewLabel(QStringLiteral("rpPanCurSelfDemand"), QString(), pnSelfDemandNavigation);
@@ -206,7 +190,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     rpPanCurSelfDemand->setAlignment(Qt::AlignCenter);
     rpPanCurSelfDemand->setMinimumWidth(70);
     nav->addWidget(rpPanCurSelfDemand);
-    btnNextSelfLot = NewButton(QStringLiteral("btnNextSelfLot"), QStringLiteral(">>"), pnSelfDemandNavigation);
+    btnNextSelfLot = NewListButton(QStringLiteral("btnNextSelfLot"), QStringLiteral(">>"), pnSelfDemandNavigation);
     btnNextSelfLot->setFixedWidth(36);
     nav->addWidget(btnNextSelfLot);
     QLabel* total = NewLabel(QStringLiteral("lblNumSelfDemandCaption"), QStringLiteral("Всего заявок"),
@@ -283,10 +267,7 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
     goodsLayout->addLayout(totals);
     infoLayout->addWidget(goods, 3);
     // The information scrolls when the pane is short: the group fields make it taller.
-    auto* infoScroll = new QScrollArea(left);
-    infoScroll->setObjectName(QStringLiteral("sbSelf3Info"));
-    infoScroll->setWidgetResizable(true);
-    infoScroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* infoScroll = MainWidgets::NewScrollArea(QStringLiteral("sbSelf3Info"), left, Qt::ScrollBarAsNeeded);
     infoScroll->setWidget(info);
     // No fixed minimum on the content: the panel's own height (the group fields grow it) is
     // what the scroll bar measures.
@@ -302,18 +283,14 @@ void TOwnDemandsArea::BuildSheet(QWidget* sheet)
         DetailPanels::NewTitleBar(QStringLiteral("pnCrossPer3Title"), QStringLiteral("lblCrossPer3Title"),
                                   QStringLiteral("Встречные заявки"), 2, panCrossPer3Demand);
     title.Layout->addWidget(title.Caption, 1);
-    btnCloseCrossPanel3 = NewButton(QStringLiteral("btnCloseCrossPanel3"), QStringLiteral(">"), title.Bar);
+    btnCloseCrossPanel3 = NewListButton(QStringLiteral("btnCloseCrossPanel3"), QStringLiteral(">"), title.Bar);
     btnCloseCrossPanel3->setFixedSize(26, 22);
     title.Layout->addWidget(btnCloseCrossPanel3);
     right->addWidget(title.Bar);
     sgPer3CrossDemands = NewListGrid(QStringLiteral("sgPer3CrossDemands"), CrossColCount, 0xC0C0C0, panCrossPer3Demand);
     sgPer3CrossDemands->setFixedHeight(150);
     right->addWidget(sgPer3CrossDemands);
-    auto* per3Scroll = new QScrollArea(panCrossPer3Demand);
-    per3Scroll->setObjectName(QStringLiteral("sbPer3Demand"));
-    per3Scroll->setWidgetResizable(true);
-    per3Scroll->setFrameShape(QFrame::NoFrame);
-    per3Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* per3Scroll = MainWidgets::NewScrollArea(QStringLiteral("sbPer3Demand"), panCrossPer3Demand);
     auto* per3Host = new QWidget;
     per3Host->setObjectName(QStringLiteral("pnPer3Host"));
     Per3PanelLayout = new QVBoxLayout(per3Host);
@@ -383,10 +360,11 @@ void TOwnDemandsArea::BuildQueuePanel()
     lblCrossSumAct = AddField(totals, 1, "lblFieldCrossSumAct", "Сумма НДС", "lblCrossSumAct", pnCrossDemandQueue);
     lblCrossCost = AddField(totals, 2, "lblFieldCrossCost", "Стоимость (с учётом НДС)", "lblCrossCost", pnCrossDemandQueue);
     col->addLayout(totals);
-    mCrossGoodCuttingDetail = NewMemo(QStringLiteral("mCrossGoodCuttingDetail"), pnCrossDemandQueue);
+    mCrossGoodCuttingDetail = MainWidgets::NewFlatMemo(QStringLiteral("mCrossGoodCuttingDetail"), Css(0xE0E0E0), false,
+                                                       pnCrossDemandQueue);
     mCrossGoodCuttingDetail->setFixedHeight(50);
     col->addWidget(mCrossGoodCuttingDetail);
-    sgCrossRootGoods->SetDetailMemo(mCrossGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgCrossRootGoods->SetDetailMemo(mCrossGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
 
     sgCrossDemands->OnSelectCell = [this](int ACol, int ARow, bool&, TGridSelectOrigin) {
         sgCrossDemandsSelectCell(TSender::Grid, ACol, ARow);
@@ -437,8 +415,8 @@ void TOwnDemandsArea::GetSelfDemandsList(bool bUpdate)
     const QString request = SelfDemandsRequest(FSession.SectionId, FSession.SessionId, FSelfUpdate.Ask(bUpdate),
                                                FPaging.RequestFirst(), FPaging.RequestCount());
     const bool loaded = ListLoad::LoadPage(
-        FMain, &IENGL_SERV::GetSaleDemands, request,
-        [this] {
+        FHost, &IENGL_SERV::GetSaleDemands, request,
+        [this](const ListLoad::TListPage&) {
             FPaging.Empty();
             ShowPaging();
             ClearSelfDemandsGrid();
@@ -546,7 +524,7 @@ bool TOwnDemandsArea::GetPer3CrossDemandsList(int demandId)
 bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
 {
     bool found = false;
-    const auto empty = [this, queue] {
+    const auto empty = [this, queue](const ListLoad::TListPage&) {
         if (queue) {
             RemoveFieldLabels(panCrossDemand, 20);
             RemoveFieldLabels(pnFieldsCross, 20);
@@ -563,7 +541,7 @@ bool TOwnDemandsArea::LoadCounterList(bool queue, int demandId)
     TUpdateAsk& update = queue ? FCrossUpdate : FPer3CrossUpdate;
     // The period-3 list leaves a page it cannot read to its caller.
     const bool loaded = ListLoad::LoadPage(
-        FMain, &IENGL_SERV::GetBuyDemands,
+        FHost, &IENGL_SERV::GetBuyDemands,
         CounterDemandsRequest(FSession.SectionId, FSession.SessionId, demandId, update.Ask(true)), empty, apply,
         queue ? ListLoad::TOnReadFailure::Status : ListLoad::TOnReadFailure::Raise);
     if (loaded)
@@ -706,16 +684,16 @@ void TOwnDemandsArea::btnSetObservedClick()
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().SetObservedDemand(ObservedRequest(FSession.SessionId, mark.iDemand, sign), errMsg, errCode);
+        ok = FHost.Service().SetObservedDemand(ObservedRequest(FSession.SessionId, mark.iDemand, sign), errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
     if (ReloadSaleDemands)
         ReloadSaleDemands();
-    FMain.ShowStatus(errMsg);
+    FHost.ShowStatus(errMsg);
     if (!ok)
-        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, &FMain);
+        MessageBox(errMsg, Caption, mtInformation, mbOK, mbOK, FHost.DialogParent());
     if (FocusSaleDemands)
         FocusSaleDemands();
 }
@@ -766,7 +744,7 @@ bool TOwnDemandsArea::LoadDetail(bool counter, int demandId, TRecordFields& reco
     // The poll waits while the detail loads; a poll stopped meanwhile stays stopped.
     const TPollHold hold(FSession);
     QString response;
-    return ListLoad::LoadRecord(FMain, counter ? &IENGL_SERV::GetCrossRootDemandInfo : &IENGL_SERV::GetRootDemandInfo,
+    return ListLoad::LoadRecord(FHost, counter ? &IENGL_SERV::GetCrossRootDemandInfo : &IENGL_SERV::GetRootDemandInfo,
                                 DetailRequest(FSession.SectionId, FSession.SessionId, demandId), response, record);
 }
 
@@ -805,7 +783,7 @@ void TOwnDemandsArea::FillCrossPanel(const TRecordFields& rec)
     meCrossDeliveryPeriod->setPlainText(rec.Field(u"DELIVERY_PERIOD"));
     meCrossPayCondition->setPlainText(rec.Field(u"USL_OPL"));
     meCrossAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
-    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(rec);
+    FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(rec);
     sgCrossRootGoods->FillGoods(rec, false);
     double rate = 0;
     lblCrossCurPrice->setText(Money(currency, sgCrossRootGoods->SumGoodsColumn(7, currency)));
@@ -813,9 +791,9 @@ void TOwnDemandsArea::FillCrossPanel(const TRecordFields& rec)
                                                                : QStringLiteral("-"));
     lblCrossCost->setText(Money(currency, sgCrossRootGoods->SumGoodsColumn(9, currency)));
     if (lotChanged)
-        ShowGroupFields(FMain.References->FCuttingFields, rec, 3, panCrossDemand, pnFieldsCross);
+        ShowGroupFields(FHost.ReferenceLists().FCuttingFields, rec, 3, panCrossDemand, pnFieldsCross);
     else
-        FMain.References->FillCuttingDetailLabels(panCrossDemand, rec);
+        FHost.ReferenceLists().FillCuttingDetailLabels(panCrossDemand, rec);
 }
 
 void TOwnDemandsArea::sgSelfDemandsSelectCell(TSender Sender, int, int ARow)
@@ -851,10 +829,10 @@ void TOwnDemandsArea::sgSelfDemandsSelectCell(TSender Sender, int, int ARow)
         return;
     }
     SelfDemandRecord = record;
-    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
+    FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
     const TPer3Totals totals = FillPer3FromOwn ? FillPer3FromOwn(record, editable, SelectedSelfDemandId) : TPer3Totals{};
     FillSelf3Panel(record, totals);
-    ShowGroupFields(FMain.References->FCuttingFields, record, 5, panSelf3Demand, pnFieldsSelf3);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, record, 5, panSelf3Demand, pnFieldsSelf3);
     FSession.Demand3Changed = false;
 }
 
@@ -904,4 +882,26 @@ void TOwnDemandsArea::sgPer3CrossDemandsSelectCell(TSender Sender, int, int ARow
     }
     if (FillPer3FromCounter)
         FillPer3FromCounter(record, SelfDemandRecord, lblSelf3Act->text());
+}
+
+// ---------------------------------------------------------------- for the panels around the lists
+
+bool TOwnDemandsArea::RowOfDemand(int demandId, QString& lotVolume) const
+{
+    return ListLoad::RowOfDemand(*sgSelfDemands, SelfDemandRows, demandId, lotVolume);
+}
+
+void TOwnDemandsArea::ReloadSelectedSelfDemand()
+{
+    GetSelfDemandsList(true);
+    FSession.Demand3Changed = false;
+    sgSelfDemands->setFocus();
+    FDemand3Drawing = true;
+    sgSelfDemandsSelectCell(TSender::Form, 1, sgSelfDemands->Row());
+}
+
+void TOwnDemandsArea::FocusCrossDemands()
+{
+    sgCrossDemands->SetRow(1);
+    sgCrossDemands->setFocus();
 }

@@ -20,7 +20,7 @@ class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QVBoxLayout;
-class TFMain;
+class TAreaHost;
 class TPanelButton;
 class TRootGoodsGrid;
 class TSessionContext;
@@ -31,7 +31,7 @@ class TOwnDemandsArea : public QObject {
 
 public:
     // Builds the period-3 tab on `sheet` and the queue's content (placed by the window).
-    TOwnDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TOwnDemandsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
     ~TOwnDemandsArea() override;
 
     // ---- state other parts of the window read
@@ -117,10 +117,6 @@ public:
     // (returning its VAT-sum caption and cost), from a counter demand (with the own record
     // and the seller's rate shown here).
     std::function<void(bool shown)> ShowPer3CrossMark;
-    struct TPer3Totals {
-        QString SumAct = QStringLiteral("-");
-        double Cost = 0;
-    };
     std::function<TPer3Totals(const TRecordFields& record, bool editable, int demandId)> FillPer3FromOwn;
     std::function<void(const TRecordFields& counter, const TRecordFields& own, const QString& sellerAct)>
         FillPer3FromCounter;
@@ -130,6 +126,15 @@ public:
     std::function<void()> FocusSaleDemands;
     // The sale list's selected id follows the own demand in the period-3 panel.
     std::function<void(int demandId)> SetSelectedDemandId;
+
+    // ---- what the panels around the lists ask of them
+    // The own-demand page's row of the demand, with its lot volume (column 7); false when the
+    // page does not show it.
+    bool RowOfDemand(int demandId, QString& lotVolume) const;
+    // After a period-3 correction: the own list reloaded and focused, its row's detail again.
+    void ReloadSelectedSelfDemand();
+    // The counter-demand queue shown: its row 1 current, the focus on it.
+    void FocusCrossDemands();
 
     // ---- lists
     void GetSelfDemandsList(bool bUpdate);
@@ -184,7 +189,7 @@ private:
     void FillCrossPanel(const TRecordFields& record);
     void FillSelf3Panel(const TRecordFields& record, const TPer3Totals& totals);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
     // Whether each list may ask for what changed only (UPDATE=1).

@@ -4,7 +4,7 @@
 
 #include "client/common/SessionContext.h"
 #include "client/demands/UCompareDemands.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMainReferences.h"
 #include "platform/PanelButton.h"
@@ -51,11 +51,11 @@ void TSaleDemandsArea::FillComparePanel(const TRecordFields& record, const QStri
         return;
     const TSaleDemandRow& mark = SaleDemandRows[ARow];
     TFCompareDemands& frame = *FCompareDemands;
-    ShowGroupFields(FMain.References->FCuttingFields, record, 7, frame.pnOldDemand, frame.pnFieldsCompare);
-    ShowGroupFields(FMain.References->FCuttingFields, record, 8, frame.pnNewDemand, nullptr);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, record, 7, frame.pnOldDemand, frame.pnFieldsCompare);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, record, 8, frame.pnNewDemand, nullptr);
     frame.FrameResize();
     frame.FIsCorrected = mark.bPrCorrect;
-    frame.FShowMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;
+    frame.FShowMinPrice = ::ShowsMinPrice(mark, FSession.UserRole);
     frame.FDemandID = SelectedDemandId;
     frame.FSessionID = FSession.SessionId;
     frame.CompareDemands(response);

@@ -1,10 +1,12 @@
 #include "client/demands/UMainSaleDemands.h"
 
 #include "client/service/ENGL_SERVIntf.h"
+#include "client/demands/DetailPanels.h"
 #include "client/demands/ListLoad.h"
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMainReferences.h"
 #include "client/common/UMainWidgets.h"
@@ -41,12 +43,7 @@ using namespace SaleDemands;
 
 using MainWidgets::Css;
 using MainWidgets::NewLabel;
-
-// The area's buttons are all grey and show focus.
-TPanelButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
-{
-    return MainWidgets::NewButton(name, caption, TPanelButton::THighlight::Grey, parent, true);
-}
+using MainWidgets::NewListButton;
 
 QComboBox* NewCombo(const QString& name, QWidget* parent)
 {
@@ -54,12 +51,6 @@ QComboBox* NewCombo(const QString& name, QWidget* parent)
     c->setObjectName(name);
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return c;
-}
-
-// Halves to even, as the offsets of the icons are rounded.
-int RoundEven(double v)
-{
-    return int(std::nearbyint(v));
 }
 
 // Keeps a control's right edge a fixed distance from its parent's right edge.
@@ -165,8 +156,8 @@ bool TSaleFilterRow::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- the area
 
-TSaleDemandsArea::TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet)
-    : QObject(sheet), FMain(main), FSession(session), FPaging(session.SaleFirstRow, session.PageSize)
+TSaleDemandsArea::TSaleDemandsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet)
+    : QObject(sheet), FHost(host), FSession(session), FPaging(session.SaleFirstRow, session.PageSize)
 {
     setObjectName(QStringLiteral("SaleDemandsArea"));
     InitMarkPictures();
@@ -238,7 +229,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     cbDemandsCount->addItems(Paging::PageSizeItems());
     cbDemandsCount->setCurrentText(QStringLiteral("20"));
     nav->addWidget(cbDemandsCount);
-    btnPreviousLot = NewButton(QStringLiteral("btnPreviousLot"), QStringLiteral("<<"), pnDemandNavigation);
+    btnPreviousLot = NewListButton(QStringLiteral("btnPreviousLot"), QStringLiteral("<<"), pnDemandNavigation);
     btnPreviousLot->setFixedWidth(36);
     nav->addWidget(btnPreviousLot);
     const QString counter = QStringLiteral("QLabel { background: %1; color: %2; font-weight: bold; border-radius: 4px;"
@@ -249,7 +240,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     rpPanCurDemand->setAlignment(Qt::AlignCenter);
     rpPanCurDemand->setMinimumWidth(70);
     nav->addWidget(rpPanCurDemand);
-    btnNextLot = NewButton(QStringLiteral("btnNextLot"), QStringLiteral(">>"), pnDemandNavigation);
+    btnNextLot = NewListButton(QStringLiteral("btnNextLot"), QStringLiteral(">>"), pnDemandNavigation);
     btnNextLot->setFixedWidth(36);
     nav->addWidget(btnNextLot);
     caption(QStringLiteral("lblNumDemandCaption"), QStringLiteral("Всего заявок"));
@@ -267,8 +258,8 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
     lblSaleFilter = NewLabel(QStringLiteral("lblSaleFilter"), QStringLiteral("Поиск"), pnSaleFilter);
     lblSaleFilter->setStyleSheet(dark);
     sgSaleFilter = new TSaleFilterRow(pnSaleFilter);
-    btnSetFilter = NewButton(QStringLiteral("btnSetFilter"), QStringLiteral("Применить"), pnSaleFilter);
-    btnClearFilter = NewButton(QStringLiteral("btnClearFilter"), QStringLiteral("Очистить"), pnSaleFilter);
+    btnSetFilter = NewListButton(QStringLiteral("btnSetFilter"), QStringLiteral("Применить"), pnSaleFilter);
+    btnClearFilter = NewListButton(QStringLiteral("btnClearFilter"), QStringLiteral("Очистить"), pnSaleFilter);
     for (TPanelButton* b : {btnSetFilter, btnClearFilter})
         b->resize(80, 22);
     tab->addWidget(pnSaleFilter, 1, 0, 1, 2);
@@ -334,7 +325,7 @@ void TSaleDemandsArea::BuildControls(QWidget* sheet)
         {&btnClientsList, "btnClientsList", "Список клиентов"},
     };
     for (const TButton& b : buttons) {
-        *b.Button = NewButton(QLatin1String(b.Name), QString::fromUtf8(b.Caption), pnDemandButtons);
+        *b.Button = NewListButton(QLatin1String(b.Name), QString::fromUtf8(b.Caption), pnDemandButtons);
         (*b.Button)->setMinimumHeight(34);
         col->addWidget(*b.Button);
     }
@@ -518,7 +509,7 @@ void TSaleDemandsArea::ApplyFilterKindChange()
     ShowPaging();
     ClearFilterRow();
     btnSetFilterClick();
-    FMain.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, false);
+    FHost.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, false);
 }
 
 void TSaleDemandsArea::cbDemandFilterChange()
@@ -545,8 +536,8 @@ void TSaleDemandsArea::GetSaleDemands(bool bUpdate)
     rq.FirstRow = FPaging.RequestFirst();
     rq.PageSize = FPaging.RequestCount();
     if (ListLoad::LoadPage(
-            FMain, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
-            BuildRequest(rq), [this] { EmptyList(); },
+            FHost, rq.FilterKind == KindCorrected ? &IENGL_SERV::GetCorrectedDemands : &IENGL_SERV::GetSaleDemands,
+            BuildRequest(rq), [this](const ListLoad::TListPage&) { EmptyList(); },
             [this](const ListLoad::TListPage& page) { ApplyPage(page.Response, page.AllCount, page.FindCount); }))
         FUpdate.Loaded();
 }
@@ -560,7 +551,7 @@ void TSaleDemandsArea::WriteBlankRow(int row)
 
 void TSaleDemandsArea::ApplyPage(const QString& response, int allCount, int findCount)
 {
-    lblRefreshTime->setText(FMain.lbExchangeTime->text());
+    lblRefreshTime->setText(FHost.ExchangeTimeText());
     for (TPanelButton* b : {btnInfoDemand, btnCrossDemand, btnCompareDemands, btnSetObserved})
         b->setEnabled(true);
     FPaging.SetTotal(allCount);
@@ -600,8 +591,7 @@ void TSaleDemandsArea::EmptyList()
 {
     FPaging.Empty();
     ShowPaging();
-    FMain.lbCurLot->clear();
-    FMain.lbCurLotTime->clear();
+    FHost.ClearCurLot();
     ClearDemandsGrid();
     for (TPanelButton* b : {btnCompareDemands, btnInfoDemand, btnCrossDemand, btnAddDemand, btnAddAlterDemand,
                             btnEditDemand, btnSetObserved})
@@ -675,11 +665,11 @@ void TSaleDemandsArea::LoadSelectedDemand(int ARow)
     const TPollHold hold(FSession);
     QString response;
     TRecordFields record;
-    if (!ListLoad::LoadRecord(FMain, &IENGL_SERV::GetRootDemandInfo,
+    if (!ListLoad::LoadRecord(FHost, &IENGL_SERV::GetRootDemandInfo,
                               DetailRequest(FSession.SectionId, FSession.SessionId, SelectedDemandId), response, record,
                               &FDemandDrawing))
         return;
-    FMain.References->FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
+    FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(record);
     if (info)
         FillInfoPanel(record, ARow);
     else if (edit) {
@@ -699,35 +689,22 @@ namespace {
 
 QPlainTextEdit* NewMemo(const QString& name, QWidget* parent)
 {
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(name);
-    m->setReadOnly(true);
-    m->setFrameShape(QFrame::NoFrame);
-    m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; font-weight: bold; }")
-                         .arg(Css(0xD4D4D4), Css(0x363636)));
-    return m;
+    return MainWidgets::NewFlatMemo(name, Css(0xD4D4D4), true, parent);
 }
 
+// A side panel's title bar, 22 pixels high, with ">" that closes the panel.
 QWidget* NewTitleBar(const QString& name, const QString& title, TPanelButton*& close, const QString& closeName,
                      QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(name);
-    bar->setFixedHeight(22);
-    bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0x696969));
-    bar->setPalette(pal);
-    auto* l = new QHBoxLayout(bar);
-    l->setContentsMargins(6, 0, 2, 0);
-    QLabel* t = NewLabel(name + QStringLiteral("Caption"), title, bar);
-    t->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
-    l->addWidget(t, 1);
-    close = NewButton(closeName, QStringLiteral(">"), bar);
+    const DetailPanels::TTitleBar bar =
+        DetailPanels::NewTitleBar(name, name + QStringLiteral("Caption"), title, 2, parent, 0);
+    bar.Bar->setFixedHeight(22);
+    bar.Layout->addWidget(bar.Caption, 1);
+    close = NewListButton(closeName, QStringLiteral(">"), bar.Bar);
     close->setFixedSize(22, 18);
     close->setMinimumHeight(18);
-    l->addWidget(close);
-    return bar;
+    bar.Layout->addWidget(close);
+    return bar.Bar;
 }
 
 } // namespace
@@ -794,17 +771,8 @@ void TSaleDemandsArea::RzPanel4Click()
 
 void TSaleDemandsArea::BuildInfoPanel()
 {
-    sbPanelInfoDemand = new QScrollArea(pnSidePanels);
-    sbPanelInfoDemand->setObjectName(QStringLiteral("sbPanelInfoDemand"));
-    sbPanelInfoDemand->setWidgetResizable(true);
-    sbPanelInfoDemand->setFrameShape(QFrame::NoFrame);
-    sbPanelInfoDemand->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pnInfoDemandContent"));
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, BGRToColor(0xB0B0B0));
-    content->setPalette(pal);
+    sbPanelInfoDemand = MainWidgets::NewScrollArea(QStringLiteral("sbPanelInfoDemand"), pnSidePanels);
+    QWidget* content = MainWidgets::NewFilledWidget(QStringLiteral("pnInfoDemandContent"), 0xB0B0B0);
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 4);
     v->setSpacing(4);
@@ -889,7 +857,7 @@ void TSaleDemandsArea::BuildInfoPanel()
     mInfoGoodCuttingDetail = NewMemo(QStringLiteral("mInfoGoodCuttingDetail"), content);
     mInfoGoodCuttingDetail->setFixedHeight(48);
     v->addWidget(mInfoGoodCuttingDetail);
-    sgRootGoods->SetDetailMemo(mInfoGoodCuttingDetail, &FMain.References->FGoodCuttingDetail);
+    sgRootGoods->SetDetailMemo(mInfoGoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
 
     auto* totals = new QWidget(content);
     totals->setObjectName(QStringLiteral("pnInfoTotals"));
@@ -947,9 +915,9 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
     meInfoAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
 
     const TSaleDemandRow& mark = SaleDemandRows[ARow];
-    const bool showMinPrice = mark.bSelfDemand || FSession.UserRole == 3 || FSession.UserRole == 4;
+    const bool showMinPrice = ::ShowsMinPrice(mark, FSession.UserRole);
     sgRootGoods->FillGoods(rec, showMinPrice);
-    const QStringList& detail = FMain.References->FGoodCuttingDetail;
+    const QStringList& detail = FHost.ReferenceLists().FGoodCuttingDetail;
     mInfoGoodCuttingDetail->setPlainText(detail.isEmpty() ? QString() : detail.first());
 
     double number = 0;
@@ -960,7 +928,7 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
     lblInfoCost->setText(FormatMoney(currency, sgRootGoods->SumGoodsColumn(10, currency)));
 
     sgRootGoods->ResizeRootGoodsColumns(showMinPrice);
-    ShowGroupFields(FMain.References->FCuttingFields, rec, 0, panAboutDemand, pnFieldsInfo);
+    ShowGroupFields(FHost.ReferenceLists().FCuttingFields, rec, 0, panAboutDemand, pnFieldsInfo);
 }
 
 // ---------------------------------------------------------------- the panel buttons
@@ -1104,4 +1072,56 @@ void TSaleDemandsArea::sgSaleDemandsResize()
     btnSetFilter->move(left + width + 4, 16);
     btnClearFilter->move(btnSetFilter->x() + btnSetFilter->width() + 4, 16);
     // Row heights follow the new widths by themselves.
+}
+
+// ---------------------------------------------------------------- for the panels beside the list
+
+TSaleDemandRow TSaleDemandsArea::SelectedRow() const
+{
+    return SaleDemandRows[sgSaleDemands->Row()];
+}
+
+TSaleDemandRow& TSaleDemandsArea::RowMark(int row)
+{
+    if (TSaleDemandRow* mark = SaleDemandRows.Entry(row))
+        return *mark;
+    FBlankRow = TSaleDemandRow{};
+    return FBlankRow;
+}
+
+bool TSaleDemandsArea::RowOfDemand(int demandId, QString& lotVolume) const
+{
+    return ListLoad::RowOfDemand(*sgSaleDemands, SaleDemandRows, demandId, lotVolume);
+}
+
+bool TSaleDemandsArea::ShowsMinPrice(int row) const
+{
+    return ::ShowsMinPrice(SaleDemandRows[row], FSession.UserRole);
+}
+
+void TSaleDemandsArea::SelectDemandId(int demandId)
+{
+    SelectedDemandId = demandId;
+}
+
+void TSaleDemandsArea::ResetDetailButtons()
+{
+    btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
+    btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
+}
+
+void TSaleDemandsArea::ReloadSelectedRow(bool currentColumn)
+{
+    FDemandDrawing = true;
+    sgSaleDemandsSelectCell(TSender::Form, currentColumn ? sgSaleDemands->Col() : 1, sgSaleDemands->Row());
+}
+
+void TSaleDemandsArea::FocusList()
+{
+    sgSaleDemands->setFocus();
+}
+
+int TSaleDemandsArea::ListWidth() const
+{
+    return pnDemandNavigation->width();
 }

@@ -28,7 +28,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class TFCompareDemands;
-class TFMain;
+class TAreaHost;
 class TPanelButton;
 class TSessionContext;
 struct TViewState;
@@ -65,7 +65,7 @@ class TSaleDemandsArea : public QObject {
 
 public:
     // Builds the tab's controls on `sheet`.
-    TSaleDemandsArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TSaleDemandsArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
     ~TSaleDemandsArea() override;
 
     // ---- state other parts of the window read
@@ -215,12 +215,25 @@ public:
     // The paging state the buttons read.
     const TPaging& Paging() const { return FPaging; }
 
-signals:
-    // The list became empty: the window clears the selected lot of its header.
-    void ListEmptied();
-    // A demand was selected and one of the detail panels may need it (after the list's own
-    // checks; the detail load listens here).
-    void DemandSelected(TSender sender, int row);
+    // ---- what the panels beside the list ask of it
+    // The marks of the current row; the marks of row `row` for a panel that records in them
+    // what it loaded (blank marks, kept nowhere, for a row beyond the page).
+    TSaleDemandRow SelectedRow() const;
+    TSaleDemandRow& RowMark(int row);
+    // The row of the page that shows the demand, with its lot volume (column 7); false when
+    // the page does not show it.
+    bool RowOfDemand(int demandId, QString& lotVolume) const;
+    // Whether the detail of row `row` shows the minimum prices (the owner's demand, or staff).
+    bool ShowsMinPrice(int row) const;
+    // The sale list's selected id set from elsewhere (the own demand of the period-3 panel).
+    void SelectDemandId(int demandId);
+    // "О заявке" and "Сравнить" back on the detail buttons.
+    void ResetDetailButtons();
+    // The detail of the current row loaded again, as from the column 1 or the current column.
+    void ReloadSelectedRow(bool currentColumn);
+    void FocusList();
+    // The width of the list's navigation strip.
+    int ListWidth() const;
 
 private:
     void BuildControls(QWidget* sheet);
@@ -243,9 +256,10 @@ private:
     void WriteBlankRow(int row);
     int FilterKindId() const;
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
+    TSaleDemandRow FBlankRow;
     // Whether the list may ask for what changed only (UPDATE=1).
     TUpdateAsk FUpdate;
 };

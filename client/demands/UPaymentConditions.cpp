@@ -2,7 +2,7 @@
 
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
-#include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
 
@@ -127,6 +127,7 @@ TFPaymentConditions::TFPaymentConditions(QWidget* owner, TServiceGetter varnelIn
       FlstConditions(conditions),
       FPayConditionData(payConditionData)
 {
+    IndexMoments();
     setObjectName(QStringLiteral("FPaymentConditions"));
     setWindowTitle(QStringLiteral("Условия оплаты"));
     setModal(true);
@@ -223,15 +224,23 @@ void TFPaymentConditions::LoadFromData()
     RequestConditionText();
 }
 
+void TFPaymentConditions::IndexMoments()
+{
+    FMomentIndex.clear();
+    const int records = int(FlstMoments.size()) / MiscRecord::PaymentMoment;
+    FMomentIndex.reserve(records);
+    for (int i = records - 1; i >= 0; --i) {   // the first record of an id wins
+        const int id = StrToIntDef(FlstMoments.at(i * MiscRecord::PaymentMoment), -1);
+        if (id >= 0)
+            FMomentIndex.insert(id, i);
+    }
+}
+
 int TFPaymentConditions::FindMoment(int momentId) const
 {
     if (momentId < 0)
         return -1;
-    const int records = int(FlstMoments.size()) / MiscRecord::PaymentMoment;
-    for (int i = 0; i < records; ++i)
-        if (StrToIntDef(FlstMoments.at(i * MiscRecord::PaymentMoment), -1) == momentId)
-            return i;
-    return -1;
+    return FMomentIndex.value(momentId, -1);
 }
 
 QString TFPaymentConditions::MomentName(int momentId) const

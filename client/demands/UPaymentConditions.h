@@ -5,6 +5,7 @@
 #include "client/common/UMisc.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -76,10 +77,13 @@ private:
     QString MomentName(int momentId) const;
     // Index of the moment's record in FlstMoments, -1 when unknown.
     int FindMoment(int momentId) const;
+    // Moment id -> index of its first record, built once: every condition looks its moments up.
+    void IndexMoments();
 
     TServiceGetter FVarnelIntf;
     QString FSessionKey;
     QStringList FlstMoments;
+    QHash<int, int> FMomentIndex;
     QStringList FlstVolumes;
     QStringList FlstConditions;
     TPayConditionData FPayConditionData;

@@ -3,8 +3,10 @@
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
 #include "client/common/PagingControls.h"
-#include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainWidgets.h"
+#include "client/common/ListControls.h"
+#include "client/common/UMisc.h"
 #include "client/common/ViewByRolePeriod.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
@@ -25,16 +27,8 @@
 namespace {
 
 const QString KQuestionCaption = QStringLiteral("Задаток");
-const QString KExceptionCaption = QStringLiteral("Varnelgrove");
 
 using MainWidgets::NewGreyButton;
-
-QLabel* Caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 } // namespace
 
@@ -77,34 +71,29 @@ TFDeposit::TFDeposit(QWidget* owner, int sessionID, TServiceGetter tradeIntf,
     pnFilter = new QFrame(this);
     pnFilter->setObjectName(QStringLiteral("pnFilter"));
     pnFilter->setFixedHeight(30);
-    lblSearch = new QLabel(QStringLiteral("Поиск"), pnFilter);
-    lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    edFirmName = new QLineEdit(pnFilter);
-    edFirmName->setObjectName(QStringLiteral("edFirmName"));
-    edClientName = new QLineEdit(pnFilter);
-    edClientName->setObjectName(QStringLiteral("edClientName"));
-    btnFirmsSetFilter = NewGreyButton("btnFirmsSetFilter", QStringLiteral("Применить"), pnFilter);
-    btnFirmsSetFilter->setFixedWidth(90);
-    btnFirmsClearFilter = NewGreyButton("btnFirmsClearFilter", QStringLiteral("Очистить"), pnFilter);
-    btnFirmsClearFilter->setFixedWidth(90);
+    FFilterRow = ListControls::NewFilterRow(
+        {"lblSearch", "edFirmName", "edClientName", "btnFirmsSetFilter", "btnFirmsClearFilter"}, pnFilter);
+    lblSearch = FFilterRow.Search;
+    edFirmName = FFilterRow.First;
+    edClientName = FFilterRow.Second;
+    btnFirmsSetFilter = FFilterRow.Set;
+    btnFirmsClearFilter = FFilterRow.Clear;
 
     // Paging and the actions.
     auto* bottom = new QFrame(this);
-    lblClients = Caption(QStringLiteral("Клиенты"), bottom);
-    btnPreviousPage = NewGreyButton("btnPreviousPage", QStringLiteral("<<"), bottom);
-    btnPreviousPage->setFixedWidth(36);
+    const ListControls::TPagingStrip strip = ListControls::NewPagingStrip(
+        {nullptr, "btnPreviousPage", "rpPanCurFirm", "btnNextPage", nullptr, "rpPanNumFirm", nullptr, "cbFirmsCount"},
+        QStringLiteral("Клиенты"), QStringLiteral("Всего клиентов"), bottom);
+    lblClients = strip.Caption;
+    btnPreviousPage = strip.Previous;
     btnPreviousPage->hide();
-    rpPanCurFirm = Caption(QStringLiteral("1-30"), bottom);
-    rpPanCurFirm->setObjectName(QStringLiteral("rpPanCurFirm"));
-    rpPanCurFirm->setMinimumWidth(80);
-    btnNextPage = NewGreyButton("btnNextPage", QStringLiteral(">>"), bottom);
-    btnNextPage->setFixedWidth(36);
-    lblAllClients = Caption(QStringLiteral("Всего клиентов"), bottom);
-    rpPanNumFirm = Caption(QStringLiteral("0"), bottom);
-    rpPanNumFirm->setObjectName(QStringLiteral("rpPanNumFirm"));
-    lblShowBy = Caption(QStringLiteral("Выводить по"), bottom);
-    cbFirmsCount = new QComboBox(bottom);
-    cbFirmsCount->setObjectName(QStringLiteral("cbFirmsCount"));
+    rpPanCurFirm = strip.Current;
+    rpPanCurFirm->setText(QStringLiteral("1-30"));
+    btnNextPage = strip.Next;
+    lblAllClients = strip.TotalCaption;
+    rpPanNumFirm = strip.Total;
+    lblShowBy = strip.ShowBy;
+    cbFirmsCount = strip.Count;
     cbFirmsCount->addItems({QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60")});
     cbFirmsCount->setCurrentIndex(0);
     pnDepositActions = new QFrame(bottom);
@@ -120,18 +109,7 @@ TFDeposit::TFDeposit(QWidget* owner, int sessionID, TServiceGetter tradeIntf,
     actions->addWidget(btnCurFirm);
     actions->addWidget(btnAllFirm);
 
-    auto* paging = new QGridLayout(bottom);
-    paging->setContentsMargins(4, 2, 4, 2);
-    paging->addWidget(lblClients, 0, 0, 1, 3);
-    paging->addWidget(btnPreviousPage, 1, 0);
-    paging->addWidget(rpPanCurFirm, 1, 1);
-    paging->addWidget(btnNextPage, 1, 2);
-    paging->addWidget(lblAllClients, 0, 3);
-    paging->addWidget(rpPanNumFirm, 1, 3);
-    paging->addWidget(lblShowBy, 0, 4);
-    paging->addWidget(cbFirmsCount, 1, 4);
-    paging->setColumnStretch(5, 1);
-    paging->addWidget(pnDepositActions, 0, 6, 2, 1, Qt::AlignVCenter);
+    ListControls::PlacePagingStrip(strip, false, pnDepositActions, bottom);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -165,10 +143,7 @@ TFDeposit::~TFDeposit()
 
 void TFDeposit::ShowExceptionText(const QString& text)
 {
-    if (OnShowException)
-        OnShowException(text);
-    else
-        MessageBox(text, KExceptionCaption, mtInformation, mbOK, mbNone, this);
+    ::ShowExceptionText(OnShowException, text, this);
 }
 
 int TFDeposit::ShownPageSize() const
@@ -322,23 +297,24 @@ void TFDeposit::UpdateButtons(int row)
 
 void TFDeposit::RunSwitch(const QString& question, const TSwitchCall& call, const std::function<void()>& onDone)
 {
-    if (MessageBox(question + u'?', KQuestionCaption, mtConfirmation, mbYesNo, mbNone, this) != mrYes)
-        return;
-    try {
-        QString errMsg;
-        int errCode = 0;
-        const bool ok = call(FTradeIntf(), errMsg, errCode);
+    const ListControls::TSwitchHost host{
+        this,
+        KQuestionCaption,
+        FFormCaption,
+        FTradeIntf,
+        [this](const QString& text) {
+            if (FCBSendCurrentStateProcedure)
+                FCBSendCurrentStateProcedure(text);
+        },
+        [this](const QString& text) { ShowExceptionText(text); },
+    };
+    const bool asked = ListControls::RunSwitch(host, question, call, [&](bool ok, int errCode) {
         if (ok && errCode == 0 && onDone)
             onDone();
         LoadList();
-        if (FCBSendCurrentStateProcedure)
-            FCBSendCurrentStateProcedure(errMsg);
-        if (!ok)
-            MessageBox(errMsg, FFormCaption, mtInformation, mbOK, mbNone, this);
-    } catch (const std::exception& e) {
-        ShowExceptionText(ExceptionText(e));
-    }
-    UpdateButtons(sgFirms->Row());
+    });
+    if (asked)
+        UpdateButtons(sgFirms->Row());
 }
 
 void TFDeposit::btnAllFirmClick()
@@ -427,13 +403,8 @@ void TFDeposit::sgFirmsResize()
 {
     const int w = sgFirms->width();
     const int percents[] = {25, 25, 10, 10, 12, 6};
-    int sum = 40;
     sgFirms->SetColWidths(0, 40);
-    for (int c = 1; c <= 6; ++c) {
-        const int width = int(std::lround(w * percents[c - 1] / 100.0));
-        sgFirms->SetColWidths(c, width);
-        sum += width;
-    }
+    const int sum = 40 + ListControls::SetPercentWidths(*sgFirms, 1, percents, w);
     sgFirms->SetColWidths(7, std::max(20, sgFirms->ClientWidth() - sum - 8));
 
     // The filter edits stand over the firm and client columns.
@@ -444,6 +415,5 @@ void TFDeposit::sgFirmsResize()
     edFirmName->setGeometry(firmLeft, 3, firmWidth, 24);
     const int clientLeft = edFirmName->geometry().right() + 1 - 1;
     edClientName->setGeometry(clientLeft, 3, std::max(40, sgFirms->ColWidths(2)), 24);
-    btnFirmsSetFilter->move(edClientName->geometry().right() + 1 + 4, 3);
-    btnFirmsClearFilter->move(btnFirmsSetFilter->geometry().right() + 1 + 4, 3);
+    ListControls::PlaceFilterButtons(FFilterRow);
 }

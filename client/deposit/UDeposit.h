@@ -2,6 +2,7 @@
 // The deposit tab: deposit control of the session's firms and clients, page by page, with
 // the deposit amounts the exchange keeps; switches control on or off for the whole session
 // and excludes one firm and client from it or takes it back.
+#include "client/common/ListControls.h"
 #include "client/common/PagingControls.h"
 
 #include <QList>
@@ -122,4 +123,5 @@ private:
     TCBSendCurrentStateProcedure FCBSendCurrentStateProcedure;
 
     bool FFilling = false;   // the program writes the page
+    ListControls::TFilterRow FFilterRow{};
 };

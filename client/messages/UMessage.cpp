@@ -1,7 +1,7 @@
 #include "client/messages/UMessage.h"
 
 #include "client/service/ENGL_SERVIntf.h"
-#include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "platform/Colors.h"
 #include "platform/Formats.h"
 #include "platform/MessageBox.h"
@@ -240,10 +240,7 @@ IENGL_SERV& TFMessage::Service()
 
 void TFMessage::ShowExceptionText(const QString& text)
 {
-    if (OnShowException)
-        OnShowException(text);
-    else
-        MessageBox(text, KCaption, mtInformation, mbOK, mbNone, this);
+    ::ShowExceptionText(OnShowException, text, this);
 }
 
 void TFMessage::ShowStatusText(const QString& text)
@@ -378,6 +375,14 @@ bool TFMessage::ReadResponse(const TReadCall& call, QString& response)
         ShowExceptionText(ExceptionText(e));
         return false;
     }
+}
+
+void TFMessage::ReloadMessages()
+{
+    GetAllTradersMsg(false);
+    GetMessages();
+    if (FRole == KOperatorRole)
+        GetTemplates();
 }
 
 void TFMessage::GetAllTradersMsg(bool ARefreshLists)

@@ -71,6 +71,8 @@ public:
     void GetAllTradersMsg(bool ARefreshLists);
     void GetMessages();
     void GetTemplates();
+    // The three above as the poll runs them.
+    void ReloadMessages();
 
     // A split response: records of FIO_TRADER, ID_TRADER, NAME_FIRM / of ID_FROM, ID_TO,
     // ID_MSG, MSG_TIME, MSG_TEXT.

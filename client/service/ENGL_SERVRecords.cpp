@@ -2,6 +2,8 @@
 
 #include "platform/Formats.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -103,17 +105,63 @@ inline char16_t KeyChar(char16_t c)
     return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
 }
 
-// From the length and three characters: cheap, and names of one response rarely share it.
-// 31 bits, as an item holds it.
+// The seed of the name keys, drawn once per run: a reply cannot choose names whose keys
+// collide without knowing it.
+const quint64 KNameSeed = QRandomGenerator::system()->generate64() | 1;
+
+// Four units of a name as the name comparison sees them; false when one of them is not
+// ASCII (those go through KeyChar one by one).
+inline bool FoldedAsciiWord(const char16_t* at, quint64& word)
+{
+    quint64 w;
+    memcpy(&w, at, sizeof w);
+    constexpr quint64 Lanes = 0x0001000100010001ull;
+    if (w & (0xFF80 * Lanes))
+        return false;
+    // Per unit (each below 0x80, so no carry crosses into the next): bit 7 is set from
+    // "a" on and from the unit after "z" on; "a".."z" lose 32.
+    const quint64 fromA = w + (0x80 - 0x61) * Lanes, pastZ = w + (0x80 - 0x7B) * Lanes;
+    word = w - (((fromA & ~pastZ) & (0x80 * Lanes)) >> 2);
+    return true;
+}
+
+inline quint64 MixWord(quint64 h, quint64 w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// Four units of a name folded one by one, as FoldedAsciiWord would give them for ASCII.
+inline quint64 FoldedWord(const char16_t* at)
+{
+    quint64 w;
+    if (FoldedAsciiWord(at, w))
+        return w;
+    return quint64(KeyChar(at[0])) | quint64(KeyChar(at[1])) << 16 | quint64(KeyChar(at[2])) << 32 |
+           quint64(KeyChar(at[3])) << 48;
+}
+
+// From every character of the name, regardless of case, so that names which differ
+// anywhere rarely share a key; names alike are still compared in full. Four units at a
+// time, the last four overlapping the ones before (ASCII, the usual case, without a loop
+// per unit). 31 bits, as an item holds it.
 inline quint32 NameKey(const char16_t* name, qsizetype length)
 {
-    if (length == 0)
-        return 0x1E3779B9u;
-    const quint32 a = KeyChar(name[0]), b = KeyChar(name[length / 2]), c = KeyChar(name[length - 1]);
-    quint32 h = quint32(length) * 0x9E3779B1u ^ (a << 16 | c);
-    h ^= b * 0x85EBCA6Bu;
-    h ^= h >> 15;
-    return (h * 0x2C1B3C6Du) >> 1;
+    quint64 h = KNameSeed ^ (quint64(length) * 0xC2B2AE3D27D4EB4Full);
+    if (length >= 4) {
+        for (qsizetype i = 0; i + 4 < length; i += 4)
+            h = MixWord(h, FoldedWord(name + i));
+        h = MixWord(h, FoldedWord(name + length - 4));
+    } else {
+        quint64 w = 0;
+        for (qsizetype i = 0; i < length; ++i)
+            w |= quint64(KeyChar(name[i])) << (16 * i);
+        h = MixWord(h, w);
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return quint32(h) >> 1;
 }
 
 constexpr char16_t Sep = RecordText::ItemSeparator.unicode(), End = RecordText::RecordEnd.unicode();

@@ -3,7 +3,8 @@
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
 #include "client/common/SessionContext.h"
-#include "client/window/UMain.h"
+#include "client/staff/StaffHost.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainWidgets.h"
 #include "client/common/ViewByRolePeriod.h"
 #include "platform/Colors.h"
@@ -53,8 +54,8 @@ QTime ParseTimeText(const QString& text)
     return time;
 }
 
-TStaffPanel::TStaffPanel(TFMain& main, TSessionContext& session, QWidget* parent)
-    : QFrame(parent), FMain(main), FSession(session)
+TStaffPanel::TStaffPanel(TStaffHost& host, TSessionContext& session, QWidget* parent)
+    : QFrame(parent), FHost(host), FSession(session)
 {
     using H = TPanelButton::THighlight;
     setObjectName(QStringLiteral("panForMacler"));
@@ -93,6 +94,7 @@ TStaffPanel::TStaffPanel(TFMain& main, TSessionContext& session, QWidget* parent
     btnDelDeal = NewButton(QStringLiteral("btnDelDeal"), QStringLiteral("Снять сделку"), H::Amber, this);
     btnFixDeals = NewButton(QStringLiteral("btnFixDeals"), QStringLiteral("Зафиксировать сделки"), H::Amber, this);
     v->addWidget(btnDelDeal);
+    btnDelDeal->setEnabled(false);   // the deals tab enables it
     v->addWidget(btnFixDeals);
 
     gbPeriod = new QGroupBox(QStringLiteral("Период"), this);
@@ -169,6 +171,10 @@ TStaffPanel::TStaffPanel(TFMain& main, TSessionContext& session, QWidget* parent
     connect(cbPeriods, &QComboBox::activated, this, [this] { cbPeriodsChange(); });
     // Programmatic sets block the signal (the old picker fired nothing for them).
     connect(dtpLengthPerodTime, &QTimeEdit::timeChanged, this, [this] { dtpLengthPerodTimeChange(); });
+    tmCreateDeals = new QTimer(this);
+    tmCreateDeals->setObjectName(QStringLiteral("tmCreateDeals"));
+    tmCreateDeals->setInterval(3000);
+    connect(tmCreateDeals, &QTimer::timeout, this, &TStaffPanel::tmCreateDealsTimer);
     hide();
 }
 
@@ -185,11 +191,10 @@ void TStaffPanel::ApplyView(const TViewState& view)
     Enable({dtTradeTime, dtpLengthPerodTime, btnSetPeriod, btnSetTradeTime}, view.PeriodSettingsEnabled);
     btnStartPeriod->setEnabled(view.btnStartPeriodEnabled);
     Enable({btnStopPeriod, btnPausePeriod}, view.StopPauseEnabled);
-    QTimer* deals = FMain.tmCreateDeals;
     if (!view.CreateDealsRuns)
-        deals->stop();
-    else if (!deals->isActive())
-        deals->start();
+        tmCreateDeals->stop();
+    else if (!tmCreateDeals->isActive())
+        tmCreateDeals->start();
 }
 
 void TStaffPanel::ApplySessionStageControls(int stage)
@@ -262,6 +267,21 @@ QString TStaffPanel::PriceStepText() const
     return FloatToStr(sePriceStep->value());
 }
 
+QString TStaffPanel::PriceStepEditText() const
+{
+    return sePriceStep->text();
+}
+
+double TStaffPanel::PriceStepValue() const
+{
+    return sePriceStep->value();
+}
+
+int TStaffPanel::PeriodIndex() const
+{
+    return cbPeriods->currentIndex();
+}
+
 // ---------------------------------------------------------------- helpers
 
 TRequestText TStaffPanel::S2() const
@@ -281,12 +301,12 @@ TRequestText TStaffPanel::PeriodStateRequest(int state) const
 
 int TStaffPanel::Ask(const QString& text, const QString& caption, int buttons)
 {
-    return MessageBox(text, caption, mtConfirmation, buttons, mbYes, &FMain);
+    return MessageBox(text, caption, mtConfirmation, buttons, mbYes, FHost.DialogParent());
 }
 
 void TStaffPanel::Inform(const QString& text)
 {
-    MessageBox(text, KCaption, mtInformation, mbOK, mbOK, &FMain);
+    MessageBox(text, KCaption, mtInformation, mbOK, mbOK, FHost.DialogParent());
 }
 
 // ---------------------------------------------------------------- period state
@@ -319,9 +339,9 @@ void TStaffPanel::btnStartPeriodClick(const QString& senderName)
         try {
             QString errMsg;
             int errCode = 0;
-            noDemands = FMain.Service().NoDemandForDeal(request, errMsg, errCode);
+            noDemands = FHost.Service().NoDemandForDeal(request, errMsg, errCode);
         } catch (const std::exception& e) {
-            FMain.ShowException(ExceptionText(e));
+            FHost.ShowException(ExceptionText(e));
             return;
         }
         if (!noDemands) {
@@ -338,11 +358,11 @@ void TStaffPanel::btnStartPeriodClick(const QString& senderName)
     if (!SetPeriodState(state))
         return;
     if (state == 1)
-        FMain.ShowPeriodStopped();
+        FHost.ShowPeriodStopped();
     else
-        FMain.ShowStatus(QStringLiteral("Период активен"));
-    FMain.GetCurPeriodState();
-    FMain.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, true);
+        FHost.ShowStatus(QStringLiteral("Период активен"));
+    FHost.GetCurPeriodState();
+    FHost.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, true);
 }
 
 bool TStaffPanel::SetPeriodState(int period_state)
@@ -352,16 +372,16 @@ bool TStaffPanel::SetPeriodState(int period_state)
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().SetPeriodState(request, errMsg, errCode);
+        ok = FHost.Service().SetPeriodState(request, errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return false;
     }
     // A False with code 0 is a refusal too: no success text for it.
     if (ok && errCode == 0)
         return true;
     Inform(errMsg);
-    FMain.ShowStatus(errMsg);
+    FHost.ShowStatus(errMsg);
     return false;
 }
 
@@ -396,14 +416,14 @@ void TStaffPanel::btnSetPeriodClick()
         return;
     const QTime picked = dtpLengthPerodTime->time();
     const bool running = FSession.CurPeriodState == 3;
-    const int remaining = FMain.RemainingSeconds();
+    const int remaining = FHost.RemainingSeconds();
     if (running && remaining > 0) {
         const QTime stored = ParseTimeText(FSession.PeriodLengths.at(index));
         const int elapsed = (stored.isValid() ? stored.msecsSinceStartOfDay() / 1000 : 0) - remaining;
         if (picked.msecsSinceStartOfDay() / 1000 < elapsed) {
             Inform(QStringLiteral("Нельзя установить данную продолжительность торгового периода"));
             FSession.PeriodEdited = false;
-            FMain.GetCurPeriodState();
+            FHost.GetCurPeriodState();
             return;
         }
     }
@@ -417,8 +437,8 @@ void TStaffPanel::btnSetPeriodClick()
     // Resumed before the state is read, so the view never shows the pause it was set in.
     if (running)
         SetPeriodState(3);
-    FMain.GetCurPeriodState();
-    FMain.SetViewByRolePeriod(FSession.UserRole, periodId, true);
+    FHost.GetCurPeriodState();
+    FHost.SetViewByRolePeriod(FSession.UserRole, periodId, true);
 }
 
 bool TStaffPanel::SendPeriodSettings(int periodId, const QString& lengthText)
@@ -436,15 +456,15 @@ bool TStaffPanel::SendPeriodSettings(int periodId, const QString& lengthText)
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().SetPeriod(request, errMsg, errCode);
+        ok = FHost.Service().SetPeriod(request, errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return false;
     }
-    FMain.ShowStatus(errMsg);
+    FHost.ShowStatus(errMsg);
     if (!ok || errCode != 0)
         return false;
-    FMain.ShowPeriodName(PeriodName(periodId));
+    FHost.ShowPeriodName(PeriodName(periodId));
     return true;
 }
 
@@ -457,13 +477,13 @@ void TStaffPanel::btnSetPriceStepClick()
     const QString request = S2()
                                 .AddFloat(QStringLiteral("PRICE_STEP"), sePriceStep->value())
                                 .Text(RequestEndOf(u"SetPriceStep"));
-    TFMain::TCallOutcome outcome;
-    const bool ok = FMain.CallService(
+    TAreaHost::TCallOutcome outcome;
+    const bool ok = FHost.CallService(
         [&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.SetPriceStep(request, errMsg, errCode); },
-        TFMain::TOnException::Show, &outcome);
+        TAreaHost::TOnException::Show, &outcome);
     if (!ok)
         return;   // the refusal's ErrMsg is in the status line
-    FMain.ShowStatus(outcome.ErrMsg);
+    FHost.ShowStatus(outcome.ErrMsg);
     // From now on the poll leaves the operator's own step alone.
     FSession.strPriceStep = PriceStepText();
 }
@@ -475,11 +495,11 @@ void TStaffPanel::btnSetTradeTimeClick()
     const QString request = S2()
                                 .Add(QStringLiteral("TRADE_TIME"), TimeText(dtTradeTime->time()))
                                 .Text(RequestEndOf(u"SetTradeTime"));
-    TFMain::TCallOutcome outcome;
-    if (FMain.CallService(
+    TAreaHost::TCallOutcome outcome;
+    if (FHost.CallService(
             [&](IENGL_SERV& s, QString& errMsg, int& errCode) { return s.SetTradeTime(request, errMsg, errCode); },
-            TFMain::TOnException::Show, &outcome))
-        FMain.ShowStatus(outcome.ErrMsg);
+            TAreaHost::TOnException::Show, &outcome))
+        FHost.ShowStatus(outcome.ErrMsg);
 }
 
 void TStaffPanel::btnFixDealsClick()
@@ -498,12 +518,12 @@ bool TStaffPanel::FixDeals()
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().FixedDeals(request, errMsg, errCode);
+        ok = FHost.Service().FixedDeals(request, errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return false;
     }
-    FMain.ShowStatus(errMsg);
+    FHost.ShowStatus(errMsg);
     Inform(errMsg);
     if (ok)
         emit DealsFixed();
@@ -521,13 +541,13 @@ void TStaffPanel::pnAllowEditClick()
     int errCode = 0;
     bool ok = false;
     try {
-        ok = FMain.Service().SetEditSign(request, errMsg, errCode);
+        ok = FHost.Service().SetEditSign(request, errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
         return;
     }
-    FMain.GetCurPeriodState();
-    FMain.ShowStatus(errMsg);
+    FHost.GetCurPeriodState();
+    FHost.ShowStatus(errMsg);
     if (!ok)
         Inform(errMsg);
 }
@@ -555,14 +575,14 @@ void TStaffPanel::SetSessionStage(int iSessionStage)
         const QString request = S2()
                                     .AddInt(QStringLiteral("ID_SESSION_STAGE"), iSessionStage)
                                     .Text(RequestEndOf(u"SetSessionStage"));
-        if (FMain.Service().SetSessionStage(request, errMsg, errCode)) {
+        if (FHost.Service().SetSessionStage(request, errMsg, errCode)) {
             FSession.SessionStage = iSessionStage;
-            FMain.ApplySessionStage(iSessionStage);
+            FHost.ApplySessionStage(iSessionStage);
         } else {
-            MessageBox(errMsg, KCaption, mtError, mbOK, mbOK, &FMain);
+            MessageBox(errMsg, KCaption, mtError, mbOK, mbOK, FHost.DialogParent());
         }
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
     }
     QGuiApplication::restoreOverrideCursor();
 }
@@ -572,8 +592,8 @@ void TStaffPanel::tmCreateDealsTimer()
     try {
         QString errMsg;
         int errCode = 0;
-        FMain.Service().Create_Deals_For_Sched(S2().Text(RequestEndOf(u"Create_Deals_For_Sched")), errMsg, errCode);
+        FHost.Service().Create_Deals_For_Sched(S2().Text(RequestEndOf(u"Create_Deals_For_Sched")), errMsg, errCode);
     } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
+        FHost.ShowException(ExceptionText(e));
     }
 }

@@ -14,7 +14,8 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QTimeEdit;
-class TFMain;
+class QTimer;
+class TStaffHost;
 class TPanelButton;
 class TSessionContext;
 struct TViewState;
@@ -23,7 +24,7 @@ class TStaffPanel : public QFrame {
     Q_OBJECT
 
 public:
-    TStaffPanel(TFMain& main, TSessionContext& session, QWidget* parent);
+    TStaffPanel(TStaffHost& host, TSessionContext& session, QWidget* parent);
 
     QLabel* lbMacler;
     TPanelButton* btnStartPeriod;
@@ -45,6 +46,8 @@ public:
     TPanelButton* pnAllowEdit;
     TPanelButton* pnActSession;
     TPanelButton* pnCloseSession;
+    // The staff's deal fixing by schedule while a period of type 2 or 4 runs.
+    QTimer* tmCreateDeals;
 
     // The panel's share of the role-and-period view; runs or stops tmCreateDeals for staff.
     void ApplyView(const TViewState& view);
@@ -68,6 +71,11 @@ public:
     // PRICE_STEP from the poll; the text as strPriceStep keeps it ("0" for zero).
     void SetPriceStepFromPoll(double step);
     QString PriceStepText() const;
+    // The price-step field as the panels around show it: its text and its value.
+    QString PriceStepEditText() const;
+    double PriceStepValue() const;
+    // The index chosen in cbPeriods.
+    int PeriodIndex() const;
 
     // ---- handlers
     // Start, pause and stop share it; the sender's name tells them apart.
@@ -97,7 +105,7 @@ signals:
     void DealsFixed();
 
 private:
-    TFMain& FMain;
+    TStaffHost& FHost;
     TSessionContext& FSession;
 
     // "ID_SECTION=..." U+007F "ID_SESSION=...", the start of every request of the panel.

@@ -1,6 +1,7 @@
 #include "client/startup/UModule.h"
 
 #include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 #include "client/common/UMainReferences.h"
 #include "client/staff/UMainStaff.h"
 #include "client/common/UMisc.h"
@@ -12,6 +13,7 @@
 #include "components/krxPathLoaderSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/VersionInfo.h"
+#include "signature/AvestLoader.h"
 
 #include "platform/PanelButton.h"
 
@@ -99,6 +101,7 @@ void TClientDataModule::LoadConnectionSettings()
 {
     // The per-user file is the one beside the program in the local mode.
     LoadPathLoaderSettings(*plVarnelgrove, SettingsFileOf(AppPath), vgUpdVarnelgrove->GetIniPath(AppPath));
+    LoadAvestSettings(SettingsFileOf(AppPath));
 }
 
 QString TClientDataModule::ShortConnectionLineMessage(int got, int needed)

@@ -3,6 +3,7 @@
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
 #include "client/window/UMain.h"
+#include "client/common/ExceptionText.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,10 +2,15 @@
 
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
+#include "client/common/ListControls.h"
+#include "client/common/ListLoad.h"
+#include "client/common/UMisc.h"
 #include "client/common/PagingControls.h"
 #include "client/common/SessionContext.h"
 #include "client/traders/TradersList.h"
-#include "client/window/UMain.h"
+#include "client/common/AreaHost.h"
+#include "client/common/ExceptionText.h"
+#include "client/common/GridTitles.h"
 #include "client/common/UMainWidgets.h"
 #include "platform/MessageBox.h"
 #include "platform/PanelButton.h"
@@ -29,20 +34,6 @@ const QString KRefusalCaption = QStringLiteral("Varnelgrove");
 
 using MainWidgets::NewGreyButton;
 
-QLabel* CentredLabel(const char* name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    if (name)
-        label->setObjectName(QLatin1String(name));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-int Percent(int width, int percent)
-{
-    return int(std::lround(width * percent / 100.0));
-}
-
 bool IsEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -50,8 +41,8 @@ bool IsEnter(int key)
 
 } // namespace
 
-TTradersArea::TTradersArea(TFMain& main, TSessionContext& session, QWidget* sheet)
-    : QWidget(sheet), FMain(main), FSession(session), FPaging(session.TraderFirstRow, session.PageSize)
+TTradersArea::TTradersArea(TAreaHost& host, TSessionContext& session, QWidget* sheet)
+    : QWidget(sheet), FHost(host), FSession(session), FPaging(session.TraderFirstRow, session.PageSize)
 {
     setObjectName(QStringLiteral("TradersArea"));
 
@@ -81,35 +72,32 @@ TTradersArea::TTradersArea(TFMain& main, TSessionContext& session, QWidget* shee
     pnTradersFilter = new QWidget(this);
     pnTradersFilter->setObjectName(QStringLiteral("pnTradersFilter"));
     pnTradersFilter->setFixedHeight(30);
-    lblTradersSearch = new QLabel(QStringLiteral("Поиск"), pnTradersFilter);
-    lblTradersSearch->setObjectName(QStringLiteral("lblTradersSearch"));
-    edNameSH = new QLineEdit(pnTradersFilter);
-    edNameSH->setObjectName(QStringLiteral("edNameSH"));
-    edFIO = new QLineEdit(pnTradersFilter);
-    edFIO->setObjectName(QStringLiteral("edFIO"));
-    btnTradersSetFilter = NewGreyButton("btnTradersSetFilter", QStringLiteral("Применить"), pnTradersFilter);
-    btnTradersSetFilter->setFixedWidth(90);
-    btnTradersClearFilter = NewGreyButton("btnTradersClearFilter", QStringLiteral("Очистить"), pnTradersFilter);
-    btnTradersClearFilter->setFixedWidth(90);
+    FFilterRow = ListControls::NewFilterRow(
+        {"lblTradersSearch", "edNameSH", "edFIO", "btnTradersSetFilter", "btnTradersClearFilter"}, pnTradersFilter);
+    lblTradersSearch = FFilterRow.Search;
+    edNameSH = FFilterRow.First;
+    edFIO = FFilterRow.Second;
+    btnTradersSetFilter = FFilterRow.Set;
+    btnTradersClearFilter = FFilterRow.Clear;
     edNameSH->installEventFilter(this);
     edFIO->installEventFilter(this);
 
     // Totals, paging, page size and the staff's two buttons under the grid.
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("pnTradersBottom"));
-    lblNumTrader = CentredLabel("lblNumTrader", QStringLiteral("Всего трейдеров"), bottom);
-    rpPanNumTrader = CentredLabel("rpPanNumTrader", QStringLiteral("0"), bottom);
+    const ListControls::TPagingStrip strip = ListControls::NewPagingStrip(
+        {"lblCurTrader", "btnPreviousTrader", "rpPanCurTrader", "btnNextTrader", "lblNumTrader", "rpPanNumTrader",
+         "lblTradersCount", "cbTradersCount"},
+        QStringLiteral("Трейдеры"), QStringLiteral("Всего трейдеров"), bottom);
+    lblNumTrader = strip.TotalCaption;
+    rpPanNumTrader = strip.Total;
     rpPanNumTrader->setMinimumWidth(80);
-    lblCurTrader = CentredLabel("lblCurTrader", QStringLiteral("Трейдеры"), bottom);
-    btnPreviousTrader = NewGreyButton("btnPreviousTrader", QStringLiteral("<<"), bottom);
-    btnPreviousTrader->setFixedWidth(36);
-    rpPanCurTrader = CentredLabel("rpPanCurTrader", QString(), bottom);
-    rpPanCurTrader->setMinimumWidth(80);
-    btnNextTrader = NewGreyButton("btnNextTrader", QStringLiteral(">>"), bottom);
-    btnNextTrader->setFixedWidth(36);
-    lblTradersCount = CentredLabel("lblTradersCount", QStringLiteral("Выводить по"), bottom);
-    cbTradersCount = new QComboBox(bottom);
-    cbTradersCount->setObjectName(QStringLiteral("cbTradersCount"));
+    lblCurTrader = strip.Caption;
+    btnPreviousTrader = strip.Previous;
+    rpPanCurTrader = strip.Current;
+    btnNextTrader = strip.Next;
+    lblTradersCount = strip.ShowBy;
+    cbTradersCount = strip.Count;
     cbTradersCount->addItems(TradersList::PageSizeItems());
     cbTradersCount->setCurrentText(TradersList::InitialPageSizeText);
     gbTraderButtons = new QGroupBox(bottom);
@@ -123,18 +111,7 @@ TTradersArea::TTradersArea(TFMain& main, TSessionContext& session, QWidget* shee
     buttons->addWidget(btnCurTrader);
     buttons->addWidget(btnAllTrader);
 
-    auto* paging = new QGridLayout(bottom);
-    paging->setContentsMargins(4, 2, 4, 2);
-    paging->addWidget(lblNumTrader, 0, 0);
-    paging->addWidget(rpPanNumTrader, 1, 0);
-    paging->addWidget(lblCurTrader, 0, 1, 1, 3);
-    paging->addWidget(btnPreviousTrader, 1, 1);
-    paging->addWidget(rpPanCurTrader, 1, 2);
-    paging->addWidget(btnNextTrader, 1, 3);
-    paging->addWidget(lblTradersCount, 0, 4);
-    paging->addWidget(cbTradersCount, 1, 4);
-    paging->setColumnStretch(5, 1);
-    paging->addWidget(gbTraderButtons, 0, 6, 2, 1, Qt::AlignVCenter);
+    ListControls::PlacePagingStrip(strip, true, gbTraderButtons, bottom);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -198,48 +175,38 @@ void TTradersArea::GetTradersList()
     const QString request = TradersList::InfoTradersRequest(
         FSession.SectionId, FSession.SessionId, {edFIO->text(), edNameSH->text()}, FPaging.RequestFirst(),
         FPaging.RequestCount());
-    QString response, errMsg;
-    int allCount = 0, findCount = 0, errCode = 0;
-    bool ok = false;
-    try {
-        ok = FMain.Service().GetInfoTraders(request, response, allCount, findCount, errMsg, errCode);
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return;
-    }
-    if (!ok) {
-        if (errCode == 6)
-            ClearTradersGrid();
-        else
-            FMain.ShowStatus(errMsg);
-        return;
-    }
+    ListLoad::LoadPage(
+        FHost, &IENGL_SERV::GetInfoTraders, request, [this](const ListLoad::TListPage&) { ClearTradersGrid(); },
+        [this](const ListLoad::TListPage& page) { ApplyPage(page); }, ListLoad::TOnReadFailure::Status,
+        ListLoad::TOnUnchanged::Status);
+}
 
-    FPaging.SetTotal(allCount);
+void TTradersArea::ApplyPage(const ListLoad::TListPage& page)
+{
+    FPaging.SetTotal(page.AllCount);
     rpPanNumTrader->setText(FPaging.Total());
     // A count from the service never reaches past the records it sent.
-    const TResponseText records(response);
-    const int count = Paging::BoundedFindCount(findCount, records.Count());
-    int selected = -1;
-    TradersFilling = true;
-    sgTraders->BeginUpdate();
-    if (count == 0)
-        ClearRows();
-    else
-        sgTraders->SetRowCount(Paging::PageRowCount(count));
-    for (int i = 0; i < count; ++i) {
-        const TradersList::TTraderRow row = TradersList::ReadTraderRow(records[i], i + 1);
-        for (int c = 0; c < TradersList::ColCount; ++c)
-            sgTraders->SetCells(c, i + 1, row.Cells.at(c));
-        sgTraders->SetObjects(0, i + 1, row.TraderId);
-        sgTraders->SetObjects(1, i + 1, 0);
-        if (selected < 0 && row.TraderId == SelectedTraderId)
-            selected = i + 1;
+    const TResponseText records(page.Response);
+    const int count = Paging::BoundedFindCount(page.FindCount, records.Count());
+    {
+        const TFillScope fill(TradersFilling, *sgTraders);
+        int selected = -1;
+        if (count == 0)
+            ClearRows();
+        else
+            sgTraders->SetRowCount(Paging::PageRowCount(count));
+        for (int i = 0; i < count; ++i) {
+            const TradersList::TTraderRow row = TradersList::ReadTraderRow(records[i], i + 1);
+            for (int c = 0; c < TradersList::ColCount; ++c)
+                sgTraders->SetCells(c, i + 1, row.Cells.at(c));
+            sgTraders->SetObjects(0, i + 1, row.TraderId);
+            sgTraders->SetObjects(1, i + 1, 0);
+            if (selected < 0 && row.TraderId == SelectedTraderId)
+                selected = i + 1;
+        }
+        if (selected > 0)
+            sgTraders->SetRow(selected);
     }
-    if (selected > 0)
-        sgTraders->SetRow(selected);
-    sgTraders->EndUpdate();
-    TradersFilling = false;
     if (sgTraders->Row() > 0)
         sgTradersSelectCell(1, sgTraders->Row());
 }
@@ -268,24 +235,20 @@ void TTradersArea::ShowEditSign(int editSign, int periodType)
 
 void TTradersArea::RunSetter(const QString& question, const TSetterCall& call)
 {
-    if (MessageBox(question + u'?', KQuestionCaption, mtConfirmation, mbYesNo, mbNone, this) != mrYes)
-        return;
-    bool ok = false;
-    QString errMsg;
-    int errCode = 0;
-    try {
-        ok = call(FMain.Service(), errMsg, errCode);
+    const ListControls::TSwitchHost host{
+        this,
+        KQuestionCaption,
+        KRefusalCaption,
+        [this]() -> IENGL_SERV& { return FHost.Service(); },
+        [this](const QString& text) { FHost.ShowStatus(text); },
+        [this](const QString& text) { FHost.ShowException(text); },
+    };
+    ListControls::RunSwitch(host, question, call, [this](bool, int) {
         // A change the read brings is applied as the poll applies it.
-        if (FMain.GetCurPeriodState())
-            FMain.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, true);
+        if (FHost.GetCurPeriodState())
+            FHost.SetViewByRolePeriod(FSession.UserRole, FSession.CurPeriodType, true);
         GetTradersList();
-    } catch (const std::exception& e) {
-        FMain.ShowException(ExceptionText(e));
-        return;
-    }
-    FMain.ShowStatus(errMsg);
-    if (!ok)
-        MessageBox(errMsg, KRefusalCaption, mtInformation, mbOK, mbNone, this);
+    });
 }
 
 void TTradersArea::btnAllTraderClick()
@@ -403,12 +366,7 @@ void TTradersArea::sgTradersResize()
 {
     const int w = sgTraders->width();
     const int percents[] = {3, 12, 30, 30, 15};
-    int sum = 0;
-    for (int c = 0; c < 5; ++c) {
-        const int width = Percent(w, percents[c]);
-        sgTraders->SetColWidths(c, width);
-        sum += width;
-    }
+    const int sum = ListControls::SetPercentWidths(*sgTraders, 0, percents, w);
     sgTraders->SetColWidths(5, sgTraders->ClientWidth() - sum - 8);
 
     // The filter panel shares the grid's left edge.
@@ -418,6 +376,5 @@ void TTradersArea::sgTradersResize()
     const int labelWidth = lblTradersSearch->sizeHint().width();
     lblTradersSearch->setGeometry(std::max(0, nameLeft - labelWidth - 6), 4, labelWidth, 22);
     edFIO->setGeometry(edNameSH->geometry().right() + 1 - 1, 3, sgTraders->ColWidths(3), 24);
-    btnTradersSetFilter->move(edFIO->geometry().right() + 1 + 4, 3);
-    btnTradersClearFilter->move(btnTradersSetFilter->geometry().right() + 1 + 4, 3);
+    ListControls::PlaceFilterButtons(FFilterRow);
 }

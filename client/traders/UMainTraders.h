@@ -2,6 +2,8 @@
 // The traders tab: the traders registered for the session, one page at a time, searched by
 // trader name and by firm; the exchange's staff grant or withdraw the right to correct
 // demands for all traders at once or for the selected one.
+#include "client/common/ListControls.h"
+#include "client/common/ListLoad.h"
 #include "client/common/PagingControls.h"
 
 #include <QString>
@@ -14,7 +16,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class TFMain;
+class TAreaHost;
 class TGridCanvas;
 class TPanelButton;
 class TSessionContext;
@@ -26,7 +28,7 @@ class TTradersArea : public QWidget {
 
 public:
     // Builds the tab's controls on `sheet`.
-    TTradersArea(TFMain& main, TSessionContext& session, QWidget* sheet);
+    TTradersArea(TAreaHost& host, TSessionContext& session, QWidget* sheet);
     ~TTradersArea() override;
 
     // The trader last selected in the grid; a load selects his row again.
@@ -82,6 +84,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A page of the service on the grid, the selected trader's row current again.
+    void ApplyPage(const ListLoad::TListPage& page);
     // Row 1 blank: objects -1 and 0, six empty cells, two rows.
     void ClearRows();
     void ApplyPaging();
@@ -91,8 +95,9 @@ private:
     using TSetterCall = std::function<bool(IENGL_SERV& service, QString& errMsg, int& errCode)>;
     void RunSetter(const QString& question, const TSetterCall& call);
 
-    TFMain& FMain;
+    TAreaHost& FHost;
     TSessionContext& FSession;
     TPaging FPaging;
+    ListControls::TFilterRow FFilterRow{};
     const TPageTurns FPageTurns{FPaging, [this] { ApplyPaging(); }, [this] { GetTradersList(); }};
 };

@@ -51,18 +51,6 @@ QTimer* NewTimer(QObject* owner, const QString& name, int interval, bool enabled
     return t;
 }
 
-// The row of a page that holds the demand (none for an id below 1), with the lot's volume from
-// column 7; false when the page does not hold it.
-bool RowOfDemand(const TStringGrid& grid, const TSaleDemandRows& marks, int demandId, QString& lotVolume)
-{
-    for (int r = 1; r < grid.RowCount(); ++r)
-        if (demandId > 0 && marks[r].iDemand == demandId) {
-            lotVolume = grid.Cells(7, r);
-            return true;
-        }
-    return false;
-}
-
 } // namespace
 
 TFMain::TFMain(QWidget* parent)
@@ -141,7 +129,6 @@ TFMain::TFMain(QWidget* parent)
     ServerInfoTimer = NewTimer(this, QStringLiteral("ServerInfoTimer"), 15000, true);
     SynchroTimer = NewTimer(this, QStringLiteral("SynchroTimer"), 300000, true);
     TimerGetPeriodState = NewTimer(this, QStringLiteral("TimerGetPeriodState"), 7000, false);
-    tmCreateDeals = NewTimer(this, QStringLiteral("tmCreateDeals"), 3000, false);
     UpdateTimeDemandTimer = NewTimer(this, QStringLiteral("UpdateTimeDemandTimer"), 1000, true);
     BuyPanel = new TBuyPanel(*this, Session, SaleDemands->pnSidePanels);
     SaleDemands->SidePanelsLayout->addWidget(BuyPanel->sbPanelBuyDemand);
@@ -159,25 +146,22 @@ void TFMain::WireAreas()
     connect(pageControl, &QTabWidget::currentChanged, this, &TFMain::pageControlChange);
 
     // The boxes the reference lists fill, on the areas that show them.
-    References->FBoxes.cbDealsCurrency = DealsArea->cbDealsCurrency;
-    References->FBoxes.cbDealsUnit = DealsArea->cbDealsUnit;
-    References->FBoxes.cbDealFilter = DealsArea->cbDealFilter;
-    References->FBoxes.cbBuyAct = BuyPanel->cbBuyAct;
-    References->FBoxes.cbBuyClientCode = BuyPanel->cbBuyClientCode;
-    References->FBoxes.cbEditClientCode = Correction->cbEditClientCode;
-    References->FBoxes.cbPer3ClientCode = Correction->cbPer3ClientCode;
-    References->FBoxes.lbClientsList = SaleDemands->lbClientsList;
-    References->FBoxes.cbEditFinance = Correction->cbEditFinance;
-    References->FBoxes.cbPer3Finance = Correction->cbPer3Finance;
+    TReferenceLists::TReferenceBoxes boxes;
+    boxes.cbDealsCurrency = DealsArea->cbDealsCurrency;
+    boxes.cbDealsUnit = DealsArea->cbDealsUnit;
+    boxes.cbDealFilter = DealsArea->cbDealFilter;
+    boxes.cbBuyAct = BuyPanel->cbBuyAct;
+    boxes.cbBuyClientCode = BuyPanel->cbBuyClientCode;
+    boxes.cbEditClientCode = Correction->cbEditClientCode;
+    boxes.cbPer3ClientCode = Correction->cbPer3ClientCode;
+    boxes.lbClientsList = SaleDemands->lbClientsList;
+    boxes.cbEditFinance = Correction->cbEditFinance;
+    boxes.cbPer3Finance = Correction->cbPer3Finance;
+    References->SetBoxes(boxes);
 
     // The staff panel.
-    connect(tmCreateDeals, &QTimer::timeout, panForMacler, &TStaffPanel::tmCreateDealsTimer);
-    connect(panForMacler, &TStaffPanel::DealsFixed, this, [this] {
-        if (References->GetDealUnits() && Hooks.GetDealsList)
-            Hooks.GetDealsList();
-    });
+    connect(panForMacler, &TStaffPanel::DealsFixed, DealsArea, &TDealsArea::ReloadAfterFixing);
     // The deals tab: the staff's withdrawal button, the poll's reloads, the view's share.
-    panForMacler->btnDelDeal->setEnabled(false);
     connect(panForMacler->btnDelDeal, &TPanelButton::clicked, DealsArea, &TDealsArea::btnDelDealClick);
     connect(DealsArea, &TDealsArea::DelDealEnabled, panForMacler->btnDelDeal, &QWidget::setEnabled);
     Hooks.ClearDealsGrid = [this] { DealsArea->ClearDealsGrid(); };
@@ -188,7 +172,9 @@ void TFMain::WireAreas()
     Hooks.ShowFirstSalePage = [this] { SaleDemands->ShowFirstSalePage(); };
     Hooks.CountDownLots = [this] { SaleDemands->CountDownLots(); };
     Hooks.SelectedLot = [this](QString& lot, QString& time, bool& own) { return SaleDemands->SelectedLot(lot, time, own); };
-    SaleDemands->Detail.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    const auto priceStepText = [this] { return panForMacler->PriceStepEditText(); };
+    const auto priceStepValue = [this] { return panForMacler->PriceStepValue(); };
+    SaleDemands->Detail.PriceStepText = priceStepText;
 
     // The view's share of the areas.
     Hooks.ApplyView = [this](const TViewState& view) {
@@ -203,20 +189,19 @@ void TFMain::WireAreas()
     SaleDemands->CrossDemandLayout->addWidget(OwnDemands->pnCrossDemandQueue, 1);
     OwnDemands->pnCrossDemandQueue->show();
     SaleDemands->Detail.GetCrossDemandsList = [this](int demandId) { OwnDemands->GetCrossDemandsList(demandId); };
-    SaleDemands->Detail.CrossDemandsShown = [this] {
-        OwnDemands->sgCrossDemands->SetRow(1);
-        OwnDemands->sgCrossDemands->setFocus();
-    };
-    OwnDemands->PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
-    OwnDemands->SelectedSaleRow = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()]; };
-    OwnDemands->ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
-    OwnDemands->FocusSaleDemands = [this] { SaleDemands->sgSaleDemands->setFocus(); };
-    OwnDemands->SetSelectedDemandId = [this](int id) { SaleDemands->SelectedDemandId = id; };
+    SaleDemands->Detail.CrossDemandsShown = [this] { OwnDemands->FocusCrossDemands(); };
+    OwnDemands->PriceStepText = priceStepText;
+    OwnDemands->SelectedSaleRow = [this] { return SaleDemands->SelectedRow(); };
+    const auto reloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
+    const auto focusSaleList = [this] { SaleDemands->FocusList(); };
+    OwnDemands->ReloadSaleDemands = reloadSaleDemands;
+    OwnDemands->FocusSaleDemands = focusSaleList;
+    OwnDemands->SetSelectedDemandId = [this](int id) { SaleDemands->SelectDemandId(id); };
     connect(SaleDemands->btnSetObserved, &TPanelButton::clicked, OwnDemands, &TOwnDemandsArea::btnSetObservedClick);
 
     // The period-3 correction beside the own demands, and the withdrawal on the sale list.
     OwnDemands->Per3PanelLayout->addWidget(Correction->pnPer3Correction);
-    OwnDemands->Per3DemandId = [this] { return StrToIntDef(Correction->lblNumDemand->text(), -1); };
+    OwnDemands->Per3DemandId = [this] { return Correction->Per3DemandId(); };
     OwnDemands->ShowPer3CrossMark = [this](bool shown) { Correction->ShowPer3CrossMark(shown); };
     OwnDemands->FillPer3FromOwn = [this](const TRecordFields& record, bool editable, int demandId) {
         return Correction->FillPer3FromOwn(record, editable, demandId);
@@ -229,36 +214,25 @@ void TFMain::WireAreas()
     // The correction and buy panels beside the sale list find their lot's row and reset the
     // list's detail buttons alike.
     const auto saleRowOfDemand = [this](int demandId, QString& lotVolume) {
-        return RowOfDemand(*SaleDemands->sgSaleDemands, SaleDemands->SaleDemandRows, demandId, lotVolume);
+        return SaleDemands->RowOfDemand(demandId, lotVolume);
     };
-    const auto resetDetailButtons = [this] {
-        SaleDemands->btnInfoDemand->SetCaption(QStringLiteral("О заявке"));
-        SaleDemands->btnCompareDemands->SetCaption(QStringLiteral("Сравнить"));
-    };
+    const auto resetDetailButtons = [this] { SaleDemands->ResetDetailButtons(); };
+    const auto listWidth = [this] { return SaleDemands->ListWidth(); };
     TCorrectionPanel::THost correction;
-    correction.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
-    correction.PriceStepValue = [this] { return panForMacler->sePriceStep->value(); };
-    correction.PeriodIndex = [this] { return panForMacler->cbPeriods->currentIndex(); };
+    correction.PriceStepText = priceStepText;
+    correction.PriceStepValue = priceStepValue;
+    correction.PeriodIndex = [this] { return panForMacler->PeriodIndex(); };
     correction.SelfRowOfDemand = [this](int demandId, QString& lotVolume) {
-        return RowOfDemand(*OwnDemands->sgSelfDemands, OwnDemands->SelfDemandRows, demandId, lotVolume);
+        return OwnDemands->RowOfDemand(demandId, lotVolume);
     };
-    correction.ReloadSelfDemands = [this] {
-        OwnDemands->GetSelfDemandsList(true);
-        Session.Demand3Changed = false;
-        OwnDemands->sgSelfDemands->setFocus();
-        OwnDemands->FDemand3Drawing = true;
-        OwnDemands->sgSelfDemandsSelectCell(TOwnDemandsArea::TSender::Form, 1, OwnDemands->sgSelfDemands->Row());
-    };
-    correction.SelectedSaleDemandId = [this] { return SaleDemands->SaleDemandRows[SaleDemands->sgSaleDemands->Row()].iDemand; };
-    correction.ReloadSaleDemands = [this] { SaleDemands->GetSaleDemands(true); };
+    correction.ReloadSelfDemands = [this] { OwnDemands->ReloadSelectedSelfDemand(); };
+    correction.SelectedSaleDemandId = [this] { return SaleDemands->SelectedRow().iDemand; };
+    correction.ReloadSaleDemands = reloadSaleDemands;
     correction.SidePanels = &SaleDemands->SidePanels;
-    correction.ListWidth = [this] { return SaleDemands->pnDemandNavigation->width(); };
+    correction.ListWidth = listWidth;
     correction.ResetDetailButtons = resetDetailButtons;
-    correction.ReloadSelected = [this] {
-        SaleDemands->FDemandDrawing = true;
-        SaleDemands->sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, 1, SaleDemands->sgSaleDemands->Row());
-    };
-    correction.FocusSaleList = [this] { SaleDemands->sgSaleDemands->setFocus(); };
+    correction.ReloadSelected = [this] { SaleDemands->ReloadSelectedRow(false); };
+    correction.FocusSaleList = focusSaleList;
     // The row whose demand the panel holds, not merely the current one.
     correction.SaleRowOfDemand = saleRowOfDemand;
     Correction->Host = correction;
@@ -271,18 +245,14 @@ void TFMain::WireAreas()
     // The buy panel beside the sale-demand list.
     TBuyPanel::THost buy;
     buy.SidePanels = &SaleDemands->SidePanels;
-    buy.ListWidth = [this] { return SaleDemands->pnDemandNavigation->width(); };
+    buy.ListWidth = listWidth;
     buy.ResetDetailButtons = resetDetailButtons;
-    buy.ReloadSelected = [this] {
-        SaleDemands->FDemandDrawing = true;
-        SaleDemands->sgSaleDemandsSelectCell(TSaleDemandsArea::TSender::Form, SaleDemands->sgSaleDemands->Col(),
-                                             SaleDemands->sgSaleDemands->Row());
-    };
+    buy.ReloadSelected = [this] { SaleDemands->ReloadSelectedRow(true); };
     buy.RowOfDemand = saleRowOfDemand;
-    buy.ReloadList = [this] { SaleDemands->GetSaleDemands(true); };
-    buy.FocusList = [this] { SaleDemands->sgSaleDemands->setFocus(); };
-    buy.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
-    buy.PriceStepValue = [this] { return panForMacler->sePriceStep->value(); };
+    buy.ReloadList = reloadSaleDemands;
+    buy.FocusList = focusSaleList;
+    buy.PriceStepText = priceStepText;
+    buy.PriceStepValue = priceStepValue;
     BuyPanel->Attach(buy);
     connect(SaleDemands->btnAddDemand, &TPanelButton::clicked, BuyPanel, &TBuyPanel::btnAddDemandClick);
     connect(SaleDemands->btnAddAlterDemand, &TPanelButton::clicked, BuyPanel, &TBuyPanel::btnAddAlterDemandClick);
@@ -290,9 +260,7 @@ void TFMain::WireAreas()
     SaleDemands->Detail.sbPanelBuyDemand = BuyPanel->sbPanelBuyDemand;
     SaleDemands->Detail.BuyPanelDue = [this](const TRecordFields& record) { return BuyPanel->FillDue(record); };
     SaleDemands->Detail.FillBuyPanel = [this](const TRecordFields& record, const QString&, int row) {
-        TSaleDemandRow blank;
-        TSaleDemandRow* mark = SaleDemands->SaleDemandRows.Entry(row);
-        BuyPanel->DetailLoaded(SaleDemands->SelectedDemandId, record, mark ? *mark : blank);
+        BuyPanel->DetailLoaded(SaleDemands->SelectedDemandId, record, SaleDemands->RowMark(row));
     };
 
     // The correction panel beside the sale-demand list, after the buy panel.
@@ -300,9 +268,7 @@ void TFMain::WireAreas()
     SaleDemands->SidePanels.Register(Correction->sbPanelEditDemand);
     SaleDemands->Detail.sbPanelEditDemand = Correction->sbPanelEditDemand;
     SaleDemands->Detail.FillEditPanel = [this](const TRecordFields& record, const QString&, int row) {
-        const bool showMinPrice =
-            SaleDemands->SaleDemandRows[row].bSelfDemand || Session.UserRole == 3 || Session.UserRole == 4;
-        Correction->FillEditPanel(SaleDemands->SelectedDemandId, record, showMinPrice);
+        Correction->FillEditPanel(SaleDemands->SelectedDemandId, record, SaleDemands->ShowsMinPrice(row));
     };
     connect(SaleDemands->btnEditDemand, &TPanelButton::clicked, Correction, &TCorrectionPanel::btnEditDemandClick);
 }
@@ -430,40 +396,6 @@ void TFMain::FormCreate()
     References->GetVatRates();
 }
 
-const QList<QPair<QString, QStringList>>& MainGridTitles()
-{
-    static const QList<QPair<QString, QStringList>> titles = [] {
-        const QStringList sale = {"Сост.", "Лот", "Наименование", "Вид рубки", "Доступность места выполнения работ",
-                                  "Способ разработки лесосеки", "Расстояние вывозки", "Объём", "Срок выполнения услуг",
-                                  "Место выполнения работ", "Стоимость (с учётом НДС)", "Время"};
-        const QStringList cross = {"№", "Объём", "Стоимость (с учётом НДС)", "Время"};
-        const QStringList goods = {"№", "Выполняемые работы по оказанию услуг на заготовку древесины", "Группа пород",
-                                   "Расстояние трелёвки", "Количество", "Ед. изм.", "Стартовая цена", "Текущая цена",
-                                   "Минимальная цена", "Сумма НДС", "Стоимость (с учётом НДС)"};
-        QStringList goodsNoLimit = goods;
-        goodsNoLimit.removeAll(QStringLiteral("Минимальная цена"));
-        QStringList deals = {"Лот", "Код сделки"};
-        deals += sale.mid(2, 7);
-        deals << "Стоимость (с учётом НДС)";
-        return QList<QPair<QString, QStringList>>{
-            {"sgSaleDemands", sale},
-            {"sgSelfDemands", sale.mid(0, 9) + QStringList{"Стоимость (с учётом НДС)"}},
-            {"sgDeals", deals},
-            {"sgPer3CrossDemands", cross},
-            {"sgCrossDemands", cross},
-            {"sgTraders", {"№", "Регистрационное имя", "Фирма", "ФИО", "Роль", "Разрешение корректировки"}},
-            {"sgRootGoods", goods},
-            {"sgRootEdit", goods},
-            {"sgPer3RootGoods", goods},
-            {"sgRootDeals", goodsNoLimit},
-            {"sgCrossRootGoods", goodsNoLimit},
-            {"sgBuyRootGoods", goodsNoLimit},
-            {"sgSelf3RootGoods", goods.mid(0, 8)},
-        };
-    }();
-    return titles;
-}
-
 bool TFMain::InitializeComponents()
 {
     const QString exchange = QStringLiteral("Северная сырьевая площадка");
@@ -515,7 +447,7 @@ void TFMain::CreateFrames()
         Session.TraderSide, Session.SessionId, Session.SectionId);
     compare->Host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
     compare->Host.ShowException = [this](const QString& text) { ShowException(text); };
-    compare->Host.PriceStepText = [this] { return panForMacler->sePriceStep->text(); };
+    compare->Host.PriceStepText = [this] { return panForMacler->PriceStepEditText(); };
     SaleDemands->FCompareDemands = compare;
 
     FMessage = new TFMessage(tsMessages, Session.UserRole, service, VarnelgroveSoftwareID);
@@ -523,12 +455,7 @@ void TFMain::CreateFrames()
     FMessage->OnShowException = [this](const QString& text) { ShowException(text); };
     FMessage->OnShowStatus = [this](const QString& text) { ShowStatus(text); };
     onSheet(tsMessages, FMessage);
-    Hooks.ReloadMessages = [this] {
-        FMessage->GetAllTradersMsg(false);
-        FMessage->GetMessages();
-        if (Session.UserRole == 4)
-            FMessage->GetTemplates();
-    };
+    Hooks.ReloadMessages = [this] { FMessage->ReloadMessages(); };
     Hooks.LastMessageId = [this] { return FMessage->LastMessageID(); };
 
     FDeposit = new TFDeposit(tsDeposit, Session.SessionId, service, [this](const QString& text) { ShowStatus(text); });

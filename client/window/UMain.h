@@ -2,27 +2,20 @@
 // The main trading window: its header (exchange, session, version, role), the tab sheets of
 // demands, deals, traders, deposits and messages, the staff panel, the status line, the
 // session and period state with its timers; it owns the reference lists of the session.
-#include "client/service/ENGL_SERVRecords.h"
 #include "client/common/SessionContext.h"
-#include "platform/DateTime.h"
+#include "client/staff/StaffHost.h"
 
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 
 class IENGL_SERV;
-class QDateTimeEdit;
-class QDoubleSpinBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QTabWidget;
 class QTimer;
-class QTimeEdit;
 class TFDeposit;
 class TFMessage;
 class TPanelButton;
@@ -36,7 +29,7 @@ class TStaffPanel;
 class TTradersArea;
 struct TViewState;
 
-class TFMain : public QMainWindow {
+class TFMain : public QMainWindow, public TStaffHost {
     Q_OBJECT
 
 public:
@@ -49,17 +42,13 @@ public:
     // The reference lists of the session; created first, as the areas fill and read them.
     const std::unique_ptr<TReferenceLists> References;
 
-    // ---- controls
-    QFrame* panHeader;
-    QLabel* KORXLabelShade;
+    // ---- controls (the tests read the header's and the tabs'; no area does)
     QLabel* KORXLabel;
     QLabel* lbSessionName;
     QLabel* lbPVersion;
     QLabel* lbCaptionBuyer;
     QLabel* lbCaptionSaler;
     QLabel* lbCaptionViewer;
-    TPanelButton* RzPanel2;      // "X"
-    TPanelButton* btnMinimize;   // "_"
 
     QTabWidget* pageControl;
     QWidget* tsDemands;
@@ -99,34 +88,17 @@ public:
     // The status line at the bottom of the window.
     QLabel* lblCurrentState;
 
-    QTimer* CurTimer;
     QTimer* ServerInfoTimer;
     QTimer* SynchroTimer;
     QTimer* TimerGetPeriodState;
-    QTimer* tmCreateDeals;
     QTimer* UpdateTimeDemandTimer;
 
-    // ---- the service
-    // The trading service with this window's session key in the header of the next call.
-    IENGL_SERV& Service();
-    // One call of the trading service as the callers make it: the service's refusal (False)
-    // writes ErrMsg to the status line; an exception goes to ShowException, or is swallowed
-    // for the callers that report a failure of their own instead. True only when the service
-    // did the work; outcome (when given) tells which way the call went.
-    enum class TOnException { Show, Swallow };
-    struct TCallOutcome {
-        bool Refused = false;
-        bool Raised = false;
-        QString ErrMsg;
-        int ErrCode = 0;
-    };
-    using TServiceCall = std::function<bool(IENGL_SERV& service, QString& errMsg, int& errCode)>;
-    bool CallService(const TServiceCall& call, TOnException onException = TOnException::Show,
-                     TCallOutcome* outcome = nullptr);
-    void ShowStatus(const QString& text);
+    // ---- the host of the areas
+    IENGL_SERV& Service() override;
+    void ShowStatus(const QString& text) override;
     // Turns the text of an exception into the user's message: the status line, and a box
     // unless one of these boxes is open already or the rule keeps it to the status line.
-    void ShowException(const QString& strExMessage);
+    void ShowException(const QString& strExMessage) override;
 
     // ---- creation and closing
     // The creation handler: state zeroed, lists created, VAT rates loaded.
@@ -135,9 +107,6 @@ public:
     // message was shown and the start-up ends).
     bool InitializeComponents();
     void CreateFrames();
-    // Whether the window may close now (the closing question, or the staff's closing of the
-    // session after the last period).
-    bool FormClose();
     // "Да" to the exit question: every timer of the window and its areas stops and no box
     // opens any more; a seller's goodbye (ResetInterface) waits ExitReceiveTimeoutMs at most,
     // and then the transport's abort flag ends whatever call might still be made.
@@ -150,18 +119,15 @@ public:
     void GetSalerBuyer();
     int GetSessionStage(int& iCanLogin, QString& strErrMsg);
     // True: re-apply the role-and-period view.
-    bool GetCurPeriodState();
+    bool GetCurPeriodState() override;
     // The three polling timers; also the stage watch with bStopAll.
     virtual void StopTimers(bool bStopAll);
     void StartTimers();
     // receiveTimeoutMs above 0 bounds this one call's connect and receive waits.
     void ResetInterface(int receiveTimeoutMs = 0);
-    void ApplySessionStage(int stage);
     void SetSessionForTrader();
     // Computes the view and hands each area its share.
-    void SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab);
-    // The view's share of the window itself: tabs, role captions.
-    void ApplyView(const TViewState& view);
+    void SetViewByRolePeriod(int iCurRole, int iCurPeriod, bool AChangeTab) override;
 
     // ---- timers
     void ServerInfoTimerTimer();
@@ -169,22 +135,13 @@ public:
     void SynchroTimerTimer();
     void CurTimerTimer();
     void UpdateTimeDemandTimerTimer();
-    void pageControlChange(int index);
-    // The tab's own timers and buttons: the lot countdown on the first tab only, btnDelDeal
-    // on the deals tab only (for a user's change and the view's alike).
-    void ApplyTabTimers(int index);
     // Step 7 of the poll: the visible tab's list emptied before the start-up ends, reloaded
     // after.
     void ReloadVisibleTab();
     // The first page of sale demands.
     void GetSaleDemands(bool AUpdate);
-
-    // ---- the header, as the poll and the staff panel write it
-    // The stopped period: status line, "00:00:00" remaining, "ОСТАНОВЛЕН".
-    void ShowPeriodStopped();
-    void ShowPeriodName(const QString& name);
     // The remaining time shown, in seconds (0 when it is no time).
-    int RemainingSeconds() const;
+    int RemainingSeconds() const override;
 
     // Calls into areas of the window. The wiring function fills them; an empty hook is an
     // area that is not there yet.
@@ -206,8 +163,6 @@ public:
         std::function<bool(QString& lot, QString& time, bool& ownPurchase)> SelectedLot;
         // The messages frame's last message id (0 while there is none).
         std::function<quint32()> LastMessageId;
-        // tsDemands3 became the visible tab (its memos take the panel's width).
-        std::function<void()> Demands3Shown;
         // The view's share of areas other than the staff panel and the window.
         std::function<void(const TViewState&)> ApplyView;
     } Hooks;
@@ -216,14 +171,36 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QFrame* panHeader;
+    QLabel* KORXLabelShade;
+    TPanelButton* RzPanel2;      // "X"
+    TPanelButton* btnMinimize;   // "_"
+    QTimer* CurTimer;
+
+    // ---- the rest of the areas' host
+    TReferenceLists& ReferenceLists() override;
+    QWidget* DialogParent() override;
+    QString ExchangeTimeText() const override;
+    void ClearCurLot() override;
+    // The header, as the poll and the staff panel write it. The stopped period: status line,
+    // "00:00:00" remaining, "ОСТАНОВЛЕН".
+    void ShowPeriodStopped() override;
+    void ShowPeriodName(const QString& name) override;
+    void ApplySessionStage(int stage) override;
+
+    // Whether the window may close now (the closing question, or the staff's closing of the
+    // session after the last period).
+    bool FormClose();
+    // The view's share of the window itself: tabs, role captions.
+    void ApplyView(const TViewState& view);
+    void pageControlChange(int index);
+    // The tab's own timers and buttons: the lot countdown on the first tab only, btnDelDeal
+    // on the deals tab only (for a user's change and the view's alike).
+    void ApplyTabTimers(int index);
+
     bool FExiting = false;
+
     void CreateHeader(QWidget* parent);
     // Every link between the areas of the window, in one place.
     void WireAreas();
 };
-
-// The text of an exception as the messages show it.
-QString ExceptionText(const std::exception& e);
-
-// Column titles of the main window's grids (row 0), by grid name.
-const QList<QPair<QString, QStringList>>& MainGridTitles();

@@ -2,7 +2,10 @@
 // session stage, the period-state poll and the timers it starts and stops.
 #include "client/window/UMain.h"
 
+#include "client/common/ExceptionText.h"
+
 #include "client/service/ENGL_SERVIntf.h"
+#include "client/service/ENGL_SERVRecords.h"
 #include "client/common/UMainReferences.h"
 #include "client/staff/UMainStaff.h"
 #include "client/startup/UModule.h"
@@ -56,13 +59,6 @@ const char* const StateNames[] = {"НЕ АКТИВЕН", "ОСТАНОВЛЕН",
 
 } // namespace
 
-QString ExceptionText(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 IENGL_SERV& TFMain::Service()
 {
     IENGL_SERV& service = GetService();
@@ -70,26 +66,6 @@ IENGL_SERV& TFMain::Service()
     header.Account = Session.AccountKey;
     service.SOAPHeaders().Send(header);
     return service;
-}
-
-bool TFMain::CallService(const TServiceCall& call, TOnException onException, TCallOutcome* outcome)
-{
-    TCallOutcome result;
-    bool ok = false;
-    try {
-        ok = call(Service(), result.ErrMsg, result.ErrCode);
-        if (!ok) {
-            result.Refused = true;
-            ShowStatus(result.ErrMsg);
-        }
-    } catch (const std::exception& e) {
-        result.Raised = true;
-        if (onException == TOnException::Show)
-            ShowException(ExceptionText(e));
-    }
-    if (outcome)
-        *outcome = result;
-    return ok;
 }
 
 void TFMain::GetPeriods()
@@ -306,7 +282,7 @@ void TFMain::StopTimers(bool bStopAll)
 {
     ServerInfoTimer->stop();
     SynchroTimer->stop();
-    tmCreateDeals->stop();
+    panForMacler->tmCreateDeals->stop();
     if (bStopAll)
         TimerGetPeriodState->stop();
 }
@@ -320,7 +296,7 @@ void TFMain::StartTimers()
     StartIfStopped(TimerGetPeriodState);
     if (Session.UserRole == 4 && (Session.CurPeriodType == 2 || Session.CurPeriodType == 4) &&
         Session.CurPeriodState == 3)
-        StartIfStopped(tmCreateDeals);
+        StartIfStopped(panForMacler->tmCreateDeals);
 }
 
 void TFMain::ResetInterface(int receiveTimeoutMs)
@@ -617,8 +593,6 @@ void TFMain::pageControlChange(int index)
         // Back to the look of the other tabs: a silver caption on these dark tabs reads as disabled.
         pageControl->tabBar()->setTabTextColor(tab, Qt::white);
     }
-    if (pageControl->widget(index) == tsDemands3 && Hooks.Demands3Shown)
-        Hooks.Demands3Shown();
 }
 
 void TFMain::ApplyTabTimers(int index)

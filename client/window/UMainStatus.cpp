@@ -36,6 +36,27 @@ void TFMain::ShowStatus(const QString& text)
     lblCurrentState->setText(text);
 }
 
+TReferenceLists& TFMain::ReferenceLists()
+{
+    return *References;
+}
+
+QWidget* TFMain::DialogParent()
+{
+    return this;
+}
+
+QString TFMain::ExchangeTimeText() const
+{
+    return lbExchangeTime->text();
+}
+
+void TFMain::ClearCurLot()
+{
+    lbCurLot->clear();
+    lbCurLotTime->clear();
+}
+
 void TFMain::ShowException(const QString& strExMessage)
 {
     // The user has said goodbye: a call cut short on the way out is nobody's news.

@@ -1,9 +1,11 @@
 #include "fakes/cryptoservice/FakeCryptoService.h"
 
+#include <QCryptographicHash>
 #include <QXmlStreamWriter>
 
 #include <openssl/cms.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <pugixml.hpp>
@@ -546,6 +548,25 @@ QByteArray TFakeCryptoService::Answer(const TRecordedRequest& request, uint8_t& 
         sk_X509_pop_free(certs, X509_free);
         return xml;
     }
+    if (request.Type == QLatin1String("envelopSubscriber")) {
+        const TImpl::TEntry* e = F->Find(request.Children.value(QStringLiteral("CertificateId")));
+        if (!e)
+            return error(QStringLiteral("Сертификат не найден"));
+        if (request.Children.value(QStringLiteral("Password")) != e->Identity.Password)
+            return error(QStringLiteral("Неверный пароль"));
+        const QByteArray subscriber =
+            QByteArray::fromBase64(request.Children.value(QStringLiteral("Subscriber")).toLatin1());
+        if (subscriber.isEmpty())
+            return error(QStringLiteral("Пустой запрос"));
+        // The envelope names its sender and carries the data as it came.
+        const QByteArray envelope = "<Envelope Sender=\"" + e->Identity.Id.toLatin1() + "\">" + subscriber + "</Envelope>";
+        return Response(request.Type, [&](QXmlStreamWriter& w) {
+            w.writeStartElement(QStringLiteral("SOAP"));
+            w.writeAttribute(QStringLiteral("Encoding"), QStringLiteral("Base64"));
+            w.writeCharacters(QString::fromLatin1(envelope.toBase64()));
+            w.writeEndElement();
+        });
+    }
     if (request.Type == QLatin1String("createIAP")) {
         const QByteArray soap = QByteArray::fromBase64(request.Children.value(QStringLiteral("SOAP")).toLatin1());
         if (soap.isEmpty())
@@ -566,6 +587,51 @@ QByteArray TFakeCryptoService::Answer(const TRecordedRequest& request, uint8_t& 
         });
     }
     return error(QStringLiteral("Неизвестная операция: ") + request.Type);
+}
+
+QByteArray TFakeCryptoService::CaCertificateDer() const
+{
+    return Der(F->Ca.Cert.get());
+}
+
+namespace {
+
+QString NameField(const X509* x, int nid)
+{
+    const int at = X509_NAME_get_index_by_NID(X509_get_subject_name(x), nid, -1);
+    unsigned char* utf8 = nullptr;
+    const int n = at < 0 ? -1
+                         : ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(X509_get_subject_name(x), at)));
+    QString value = n > 0 ? QString::fromUtf8(reinterpret_cast<const char*>(utf8), n) : QString();
+    OPENSSL_free(utf8);
+    return value;
+}
+
+} // namespace
+
+bool TFakeCryptoService::UseIdentity(const QByteArray& caCertificatePem, const QByteArray& keyPem,
+                                     const QByteArray& certificatePem, const QString& password)
+{
+    auto read = [](const QByteArray& pem) { return TBio(BIO_new_mem_buf(pem.constData(), int(pem.size()))); };
+    TKeyPair ca, pair;
+    ca.Cert.reset(PEM_read_bio_X509(read(caCertificatePem).get(), nullptr, nullptr, nullptr));
+    pair.Cert.reset(PEM_read_bio_X509(read(certificatePem).get(), nullptr, nullptr, nullptr));
+    pair.Key.reset(PEM_read_bio_PrivateKey(read(keyPem).get(), nullptr, nullptr, nullptr));
+    if (!ca.Cert || !pair.Cert || !pair.Key || X509_check_private_key(pair.Cert.get(), pair.Key.get()) != 1)
+        return false;
+    TImpl::TEntry e;
+    e.Identity.Id = Hex(X509_get0_subject_key_id(pair.Cert.get()));
+    if (e.Identity.Id.isEmpty())   // no key identifier: the certificate's digest names it
+        e.Identity.Id = QString::fromLatin1(QCryptographicHash::hash(Der(pair.Cert.get()), QCryptographicHash::Sha1).toHex().toUpper());
+    e.Identity.Password = password;
+    e.Identity.CommonName = NameField(pair.Cert.get(), NID_commonName);
+    e.Identity.Organization = NameField(pair.Cert.get(), NID_organizationName);
+    e.Identity.CertificateDer = Der(pair.Cert.get());
+    e.Pair = std::move(pair);
+    F->Ca = std::move(ca);
+    F->Entries.clear();
+    F->Entries.push_back(std::move(e));
+    return true;
 }
 
 } // namespace fakecs

@@ -78,8 +78,18 @@ public:
     QList<TIdentity> Identities() const;
     // The certificate list answers with at most this many (and ValidAmount = their count).
     void SetListedCount(int count);
+    // envelopSubscriber answers with <Envelope Sender="id">the data</Envelope> for a known
+    // certificate and its password.
     // createIAP answers with PublicKey (true) or SignPublicKey and CrptPublicKey (false).
     void SetIapWithPublicKey(bool value);
+
+    // The certificate (DER) of the CA that issued the identities.
+    QByteArray CaCertificateDer() const;
+    // Replaces the identities by one made of a key and its certificate (PEM) issued by the
+    // CA caCertificatePem; its names are read from the certificate. Before Start only.
+    // False (nothing changed) when they do not read or the key is not the certificate's.
+    bool UseIdentity(const QByteArray& caCertificatePem, const QByteArray& keyPem, const QByteArray& certificatePem,
+                     const QString& password);
 
     void ScriptNext(TReplyScript script);
     QList<TRecordedRequest> Requests() const;

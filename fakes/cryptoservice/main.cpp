@@ -1,8 +1,11 @@
 // fake-cryptoservice: the fake crypto service as a program, for the demo.
-//   fake-cryptoservice [--port N]
-// Prints "fake-cryptoservice listening on 127.0.0.1:PORT" and its certificates, and serves
+//   fake-cryptoservice [--port N] [--ca FILE --key FILE --cert FILE --password TEXT]
+// With the four files' options it holds that one identity (PEM files; the CA's certificate
+// issued the identity's) in place of the certificates it makes itself. Prints "fake-cryptoservice listening on 127.0.0.1:PORT" and its certificates, and serves
 // until SIGINT or SIGTERM.
 #include "fakes/cryptoservice/FakeCryptoService.h"
+
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -15,18 +18,31 @@ volatile std::sig_atomic_t GStop = 0;
 void OnSignal(int) { GStop = 1; }
 } // namespace
 
+QByteArray ReadAll(const std::string& path)
+{
+    QFile f(QString::fromLocal8Bit(path.c_str()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 int main(int argc, char** argv)
 {
     int port = 49018;
+    std::string caFile, keyFile, certFile, password;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string v;
+        std::string* file = a == "--ca" ? &caFile : a == "--key" ? &keyFile : a == "--cert" ? &certFile
+                          : a == "--password" ? &password : nullptr;
+        if (file && i + 1 < argc) {
+            *file = argv[++i];
+            continue;
+        }
         if (a == "--port" && i + 1 < argc)
             v = argv[++i];
         else if (a.rfind("--port=", 0) == 0)
             v = a.substr(7);
         else {
-            std::fprintf(stderr, "usage: fake-cryptoservice [--port N]\n");
+            std::fprintf(stderr, "usage: fake-cryptoservice [--port N] [--ca FILE --key FILE --cert FILE --password TEXT]\n");
             return a == "--help" || a == "-h" ? 0 : 2;
         }
         bool ok = false;
@@ -39,6 +55,12 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     fakecs::TFakeCryptoService service;
+    if (!caFile.empty() || !keyFile.empty() || !certFile.empty()) {
+        if (!service.UseIdentity(ReadAll(caFile), ReadAll(keyFile), ReadAll(certFile), QString::fromStdString(password))) {
+            std::fprintf(stderr, "fake-cryptoservice: the CA, key and certificate files do not read as one identity\n");
+            return 2;
+        }
+    }
     const int actual = service.Start(port);
     if (actual < 0) {
         std::fprintf(stderr, "fake-cryptoservice: cannot listen on 127.0.0.1:%d\n", port);

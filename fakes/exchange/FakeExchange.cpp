@@ -1,21 +1,14 @@
 // The fake exchange's server: routing by address, the call log, scripted replies.
 #include "fakes/exchange/FakeExchange.h"
 
+#include "fakes/common/FakeSockets.h"
 #include "fakes/exchange/FakeServices.h"
 #include "platform/Exception.h"
 #include "soap/SoapErrors.h"
 
 #include <httplib.h>
 
-#include <QDir>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -187,6 +180,10 @@ int TFakeExchange::Start(int port) {
         throw Exception("The fake exchange is already running");
     auto server = std::make_unique<httplib::Server>();
     server->set_keep_alive_timeout(1);   // so that Stop() does not wait long for idle clients
+    // A client's calls share its connection, as with the real server; without NODELAY a
+    // reply written in two pieces on a kept connection waits out the client's delayed ACK.
+    server->set_keep_alive_max_count(1000);
+    server->set_tcp_nodelay(true);
     server->set_payload_max_length(KMaxRequestBytes);
     server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { HandleHttp(&req, &res); });
 
@@ -352,36 +349,9 @@ bool TFakeExchange::Sleep(int ms) {
     return !FWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return FStopping; });
 }
 
-// Resets the server side of the connection whose peer is remotePort: the socket is closed
-// with a zero linger (an RST) by putting /dev/null in its place, so the server library
-// keeps a valid descriptor, fails its write and closes that instead.
+// Resets the connection whose peer is remotePort (no reply at all).
 void TFakeExchange::DropConnection(int remotePort) {
-    const int port = Port();
-    const QStringList fds = QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : fds) {
-        bool ok = false;
-        const int fd = name.toInt(&ok);
-        struct stat st {};
-        if (!ok || fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
-            continue;
-        sockaddr_in local{}, peer{};
-        socklen_t localLen = sizeof local, peerLen = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 || local.sin_family != AF_INET ||
-            ntohs(local.sin_port) != port)
-            continue;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0 || ntohs(peer.sin_port) != remotePort)
-            continue;
-        linger lg{1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
-        const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (devnull >= 0) {
-            dup2(devnull, fd);
-            close(devnull);
-        } else {
-            shutdown(fd, SHUT_RDWR);
-        }
-        return;
-    }
+    ResetConnection(Port(), remotePort);
 }
 
 TFakeExchange::TOutcome TFakeExchange::Answer(TCall& call, TService service) {

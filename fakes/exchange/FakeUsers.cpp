@@ -3,11 +3,71 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <openssl/cms.h>
+#include <openssl/err.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
 namespace fake {
 
 namespace {
 
 const QString KLoginClasses = QStringLiteral("urn:LoginClasses");
+const QString KBadSignature = QStringLiteral("Неверная подпись временного ключа");
+const QString KNotRegistered = QStringLiteral("Сертификат не зарегистрирован");
+
+struct TCmsCheck {
+    bool SignatureValid = false;
+    bool ChainTrusted = false;
+    QByteArray SignerCertificate;   // DER
+};
+
+// Checks a detached CMS signature over content and the chain of its signer's certificate
+// (through the certificates the signature carries) to one of the trusted certificates.
+TCmsCheck CheckDetachedCms(const QByteArray& der, const QByteArray& content, const QList<QByteArray>& trusted)
+{
+    TCmsCheck result;
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> cms(
+        d2i_CMS_ContentInfo(nullptr, &p, long(der.size())), CMS_ContentInfo_free);
+    if (!cms || p != reinterpret_cast<const unsigned char*>(der.constData()) + der.size())
+        return result;
+    std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(content.constData(), int(content.size())), BIO_free);
+    result.SignatureValid =
+        CMS_verify(cms.get(), nullptr, nullptr, in.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) == 1;
+    STACK_OF(X509)* signers = result.SignatureValid ? CMS_get0_signers(cms.get()) : nullptr;
+    X509* signer = signers && sk_X509_num(signers) == 1 ? sk_X509_value(signers, 0) : nullptr;
+    sk_X509_free(signers);
+    if (!signer) {
+        result.SignatureValid = false;
+        ERR_clear_error();
+        return result;
+    }
+    unsigned char* signerDer = nullptr;
+    const int n = i2d_X509(signer, &signerDer);
+    result.SignerCertificate = QByteArray(reinterpret_cast<const char*>(signerDer), std::max(n, 0));
+    OPENSSL_free(signerDer);
+
+    X509_STORE* store = X509_STORE_new();
+    for (const QByteArray& ca : trusted) {
+        const auto* c = reinterpret_cast<const unsigned char*>(ca.constData());
+        if (X509* x = d2i_X509(nullptr, &c, long(ca.size()))) {
+            X509_STORE_add_cert(store, x);
+            X509_free(x);
+        }
+    }
+    // A trusted certificate may also be the signer's own (a self-issued one registered as is).
+    X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+    STACK_OF(X509)* carried = CMS_get1_certs(cms.get());
+    X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+    result.ChainTrusted = X509_STORE_CTX_init(ctx, store, signer, carried) == 1 && X509_verify_cert(ctx) == 1;
+    X509_STORE_CTX_free(ctx);
+    sk_X509_pop_free(carried, X509_free);
+    X509_STORE_free(store);
+    ERR_clear_error();
+    return result;
+}
 const QString KCryptoClasses = QStringLiteral("urn:CryptoClasses");
 
 QString Guid()
@@ -62,7 +122,7 @@ TSoapNode SignerData(const QString& login, int providerType, const QDateTime& no
 
 TFakeLoginUser MakeLoginUser(const QString& login, const QString& password, int traderID, int firmID, int role)
 {
-    return {login, PasswordDigest(password), traderID, firmID, role};
+    return {login, PasswordDigest(password), traderID, firmID, role, {}};
 }
 
 QList<TFakeLoginUser> DemoLoginUsers()
@@ -91,6 +151,44 @@ void TFakeUsers::SetSignatureLogin(const QString& login)
 {
     std::lock_guard lock(FMutex);
     FSignatureLogin = login;
+}
+
+void TFakeUsers::SetTrustedCAs(QList<QByteArray> certificates)
+{
+    std::lock_guard lock(FMutex);
+    FTrustedCAs = std::move(certificates);
+}
+
+bool TFakeUsers::AddUserCertificate(const QString& login, const QByteArray& certificate)
+{
+    std::lock_guard lock(FMutex);
+    for (TFakeLoginUser& u : FUsers)
+        if (u.Login == login) {
+            u.Certificates.append(certificate);
+            return true;
+        }
+    return false;
+}
+
+std::variant<TFakeLoginUser, QString> TFakeUsers::CheckSignature(int providerType, const QString& base64,
+                                                                 const QString& tempKey) const
+{
+    const auto strict = QByteArray::AbortOnBase64DecodingErrors;
+    auto der = QByteArray::fromBase64Encoding(base64.toLatin1(), strict);
+    // The crypto service's signature travels as the Base64 of its own Base64 text.
+    if (der && providerType == 99999)
+        der = QByteArray::fromBase64Encoding(*der, strict);
+    if (!der || der.decoded.isEmpty())
+        return KBadSignature;
+    const TCmsCheck check = CheckDetachedCms(*der, tempKey.toLatin1(), FTrustedCAs);
+    if (!check.SignatureValid)
+        return KBadSignature;
+    if (!check.ChainTrusted)
+        return KNotRegistered;
+    for (const TFakeLoginUser& u : FUsers)
+        if (u.Certificates.contains(check.SignerCertificate))
+            return u;
+    return KNotRegistered;
 }
 
 void TFakeUsers::SetSessionKeyGenerator(std::function<QString()> generator)
@@ -174,11 +272,19 @@ TScriptedReply TFakeUsers::Answer(const TCall& call, const QDateTime& serverTime
         static const QRegularExpression form(QStringLiteral("^(-?\\d+)!!!([A-Za-z0-9+/]+={0,2})$"));
         const QRegularExpressionMatch m = form.match(signature);
         if (!m.hasMatch())
-            return TScriptedReply::Fault(QStringLiteral("Неверная подпись временного ключа"));
+            return TScriptedReply::Fault(KBadSignature);
+        const int providerType = m.captured(1).toInt();
+        if (!FTrustedCAs.isEmpty()) {
+            const auto checked = CheckSignature(providerType, m.captured(2), tempKey);
+            if (const QString* refusal = std::get_if<QString>(&checked))
+                return TScriptedReply::Fault(*refusal);
+            const TFakeLoginUser& u = std::get<TFakeLoginUser>(checked);
+            return TScriptedReply::Exactly({UserData(Open(u)), SignerData(u.Login, providerType, serverTime)});
+        }
         for (const TFakeLoginUser& u : std::as_const(FUsers))
             if (u.Login.compare(FSignatureLogin, Qt::CaseInsensitive) == 0)
-                return TScriptedReply::Exactly({UserData(Open(u)), SignerData(u.Login, m.captured(1).toInt(), serverTime)});
-        return TScriptedReply::Fault(QStringLiteral("Сертификат не зарегистрирован"));
+                return TScriptedReply::Exactly({UserData(Open(u)), SignerData(u.Login, providerType, serverTime)});
+        return TScriptedReply::Fault(KNotRegistered);
     }
 
     return TScriptedReply::Default();

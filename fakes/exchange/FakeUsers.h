@@ -10,7 +10,11 @@
 //   "trader5"     5     501    50   sees the message board
 //   "trader6"     6     601    60   sees the message board
 //   "trader10"   10    1001   100
-// A signature or ID-card login signs in as SignatureLogin ("trader5" unless set).
+// A signature or ID-card login signs in as SignatureLogin ("trader5" unless set), as long
+// as no trusted CA is set. With trusted CAs the signature is checked as the exchange does:
+// "<provider type>!!!<Base64>" (for the crypto service, 99999, the Base64 of its Base64
+// text), a detached CMS signature over the temporary key's bytes whose signer's
+// certificate chains to a trusted CA; the user holding that certificate signs in.
 #include "fakes/exchange/FakeExchange.h"
 
 #include <QList>
@@ -20,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <variant>
 
 namespace fake {
 
@@ -31,6 +36,7 @@ struct TFakeLoginUser {
     int TraderID = 0;
     int FirmID = 0;
     int Role = 0;
+    QList<QByteArray> Certificates;   // DER; the certificates this user signs in with
 };
 
 // A user with the digest of a clear-text password.
@@ -45,6 +51,11 @@ public:
     void SetUsers(QList<TFakeLoginUser> users);
     QList<TFakeLoginUser> Users() const;
     void SetSignatureLogin(const QString& login);
+    // The CAs (DER) whose certificates a signature login accepts, or certificates trusted
+    // as they are; empty: no check.
+    void SetTrustedCAs(QList<QByteArray> certificates);
+    // Adds a certificate (DER) a user signs in with; false for an unknown login.
+    bool AddUserCertificate(const QString& login, const QByteArray& certificate);
     // Makes the session keys (default: a fresh GUID text each time).
     void SetSessionKeyGenerator(std::function<QString()> generator);
 
@@ -64,10 +75,14 @@ public:
 
 private:
     TFakeSession Open(const TFakeLoginUser& user);
+    // The user whose certificate made signature over tempKey, or the refusal's text.
+    std::variant<TFakeLoginUser, QString> CheckSignature(int providerType, const QString& base64,
+                                                         const QString& tempKey) const;
 
     mutable std::mutex FMutex;
     QList<TFakeLoginUser> FUsers;
     QString FSignatureLogin = QStringLiteral("trader5");
+    QList<QByteArray> FTrustedCAs;
     std::function<QString()> FKeyGenerator;
     QList<TFakeSession> FSessions;
     QStringList FTempKeys;

@@ -3,6 +3,7 @@
 // buyer's confirmation, the results and the one-second lock.
 #include "MainWindowFixture.h"
 
+#include "client/demands/GoodsGridCells.h"
 #include "client/demands/UMainBuy.h"
 #include "client/common/UMainGoods.h"
 #include "client/common/UMainReferences.h"

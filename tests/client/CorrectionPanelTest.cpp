@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "client/demands/DemandCorrection.h"
+#include "client/demands/GoodsGridCells.h"
 #include "client/demands/DemandData.h"
 #include "client/demands/UMainBuy.h"
 #include "client/demands/UMainCorrection.h"

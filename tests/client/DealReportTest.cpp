@@ -340,8 +340,10 @@ TEST_F(DealReportTest, LotPriceAndVatCells)
         EXPECT_EQ(TextAt(c.report, 18, 9), c.cost) << c.what;
     }
     // A number beyond any money still gives a sheet.
-    const TDealReport huge = Build(Firms(), Deal({{"SUM_DEAL", "1e308"}}));
-    EXPECT_TRUE(TextAt(huge, 18, 9).endsWith(QStringLiteral(" BYN")));
+    const TDealReport huge = Build(Firms(), Deal({{"SUM_DEAL", "1e308"}, {"PRICE", "-2e304"}}));
+    EXPECT_EQ(TextAt(huge, 18, 9), FormatMoney(u"BYN", 1e308) + QStringLiteral(" BYN"));
+    EXPECT_EQ(TextAt(huge, 18, 6), FormatMoney(u"BYN", -2e304) + QStringLiteral(" BYN"));
+    EXPECT_FALSE(TextAt(huge, 18, 9).contains(QStringLiteral("INF")));
 }
 
 TEST_F(DealReportTest, ClientCellsAreBlankWhenTheClientIsTheParticipantItself)

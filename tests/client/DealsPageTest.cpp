@@ -106,6 +106,31 @@ TEST_F(DealsPageTest, ThePageIsBoundedByTheRecordsAndTheTotalsComeFromTheLastOne
     EXPECT_EQ(t.VolDeals, "3");
 }
 
+// Sums are held to four decimals before the mask rounds them, without scaling a large one
+// past the range of a double.
+TEST_F(DealsPageTest, DealMoneyOfAnySize)
+{
+    const struct {
+        const char* text;
+        const char* currency;
+        QString money;
+    } cases[] = {
+        {"2.345", "RUB", "2.35"},
+        {"0.00499", "RUB", "0.01"},     // held to 0.005 first, then rounded half away
+        {"1234.5", "JPY", "1 235"},
+        {"no", "RUB", "0.00"},
+        {"-7.125", "RUB", "-7.13"},
+        {"562949953421311.5", "RUB", "562 949 953 421 311.50"},
+        {"1.8e304", "RUB", FormatMoney(u"RUB", 1.8e304)},
+        {"-1e308", "JPY", FormatMoney(u"JPY", -1e308)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DealMoney(c.text, c.currency), c.money) << c.text;
+        EXPECT_FALSE(DealMoney(c.text, c.currency).contains(QStringLiteral("INF"))) << c.text;
+    }
+    EXPECT_EQ(FormatMoney(u"RUB", 1.8e304).size(), 305 + 101 + 3);   // digits, blanks, ".00"
+}
+
 TEST_F(DealsPageTest, ColumnWidthsShareTheGridAndTheLastTakesTheRest)
 {
     const QList<int> w = ColumnWidths(1000, 980, 20);

@@ -3,6 +3,7 @@
 // it, no box opens, and the message loop ends.
 #include "client/demands/UMainBuy.h"
 #include "client/demands/UMainSaleDemands.h"
+#include "client/staff/UMainStaff.h"
 #include "tests/client/MainWindowFixture.h"
 #include "tests/soap/SoapTestServers.h"
 
@@ -67,9 +68,9 @@ TEST_F(ExitTest, YesSendsOnlyTheGoodbyeStopsEveryTimerOpensNoBoxAndEndsTheLoop)
     ASSERT_EQ(Main->Session.TraderSide, 2);   // a seller says goodbye
     Main->show();
     Main->StartTimers();
-    Main->CurTimer->start(1000);
+    Main->findChild<QTimer*>(QStringLiteral("CurTimer"))->start(1000);
     Main->UpdateTimeDemandTimer->start(1000);
-    Main->tmCreateDeals->start(3000);
+    Main->panForMacler->tmCreateDeals->start(3000);
     Main->BuyPanel->TimerBtnBuyEnable->start(1000);
     Main->ExitReceiveTimeoutMs = 300;
 

@@ -163,6 +163,35 @@ TEST_F(MiscTest, TermsAndDeliveryCombos)
     EXPECT_EQ(combo.itemText(1), "до 3 месяцев");
 }
 
+// Many terms and ids: each id finds the first term of its id, in the order of the ids,
+// repeated ids repeat their item, an id is never matched against another item of a term.
+TEST_F(MiscTest, DeliveryCombosOverManyTerms)
+{
+    QString terms;
+    for (int i = 0; i < 600; ++i)
+        terms += Rec({"ID_TERM=" + QString::number(i), "TERM=срок " + QString::number(i), "SIGN_LONGTIME_DEAL=0",
+                      "PERIOD=" + QString::number(1000 + i)});
+    terms += Rec({"ID_TERM=5", "TERM=второй 5", "SIGN_LONGTIME_DEAL=0", "PERIOD=1"});
+    AppendDeliveryTerms(terms);
+    QStringList ids;
+    QStringList expected;
+    for (int i = 599; i >= 0; i -= 3) {
+        ids << QString::number(i);
+        expected << "срок " + QString::number(i);
+    }
+    ids << "5" << "5" << "1001" << "срок" << "" << "0599";
+    expected << "срок 5" << "срок 5";
+    QComboBox combo;
+    FillDeliveryCombos(ids.join(u','), &combo);
+    QStringList texts;
+    for (int i = 0; i < combo.count(); ++i)
+        texts << combo.itemText(i);
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(combo.itemData(0).toInt(), 599);
+    FillDeliveryCombos("", &combo);
+    EXPECT_EQ(combo.count(), 0);
+}
+
 TEST_F(MiscTest, BranchesComboAndSelectionById)
 {
     AppendBranches(Rec({"ID_CLIENT=7", "ID_FIRM_BRANCH=70", "NAME_SHORT=Филиал Север"}) +

@@ -312,6 +312,28 @@ TEST_F(PaymentConditionsTest, InconsistentSharesShowTheDeferralThePrepaymentLeav
     EXPECT_TRUE(LastRequest().contains("DEFERRED_1_CUR=100" + QString(D)));
 }
 
+// Many moments and conditions: each condition names its moment by the first record of its
+// id, an id no record has gets no name, and the record's moment is selected.
+TEST_F(PaymentConditionsTest, ManyMomentsEachNamedByItsFirstRecord)
+{
+    QStringList moments, conditions;
+    for (int i = 1; i <= 400; ++i)
+        moments << QString::number(i) << QStringLiteral("момент %1").arg(i) << QString::number(i % 2);
+    moments << "7" << "другой 7" << "1" << "x" << "без номера" << "1";
+    for (int i = 400; i >= 1; --i)
+        conditions << QString::number(1000 + i) << "" << "1" << QString::number(i) << "";
+    conditions << "2000" << "" << "1" << "401" << "";
+    auto dlg = std::make_unique<TFPaymentConditions>(
+        nullptr, []() -> IENGL_SERV& { return GetService(); }, "KEY", QStringList(), moments, conditions,
+        Data(100, 3, 7, -1, -1, -1));
+    ASSERT_EQ(dlg->cbPrepaymentMoment->count(), 401);
+    EXPECT_EQ(dlg->cbPrepaymentMoment->itemText(0), "момент 400");
+    EXPECT_EQ(dlg->cbPrepaymentMoment->itemText(399), "момент 1");
+    EXPECT_EQ(dlg->cbPrepaymentMoment->itemText(400), "");   // moment 401 is no record's
+    EXPECT_EQ(dlg->cbPrepaymentMoment->currentText(), "момент 7");
+    EXPECT_FALSE(dlg->cbPrepaymentPeriod->isHidden());   // moment 7 counts bank days, as its first record says
+}
+
 TEST_F(PaymentConditionsTest, TheSectionsListsAsTheStartUpLoadsThem)
 {
     // The reference lists read from the demo section's replies; conditions bound to a volume

@@ -163,6 +163,35 @@ TEST(ResponseText, NamesIgnoreCaseAndTheFirstItemWins)
     EXPECT_FALSE(r[0].HasField(u"ID_PERIOD5"));
 }
 
+// Names that share their length and their first, middle and last characters (X??M?Z), in
+// one record: each is told from the others by its whole text, in any case, duplicates
+// included; names that differ only past the ASCII range fold as the Unicode comparison does.
+TEST(ResponseText, NamesAlikeButForSomeCharactersAreEachFound)
+{
+    QString text;
+    QStringList names;
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = QStringLiteral("X%1M%2Z").arg(QChar(u'A' + i % 26)).arg(i / 26, 3, 10, QChar(u'0'));
+        names.append(name);
+        text += name + u'=' + QString::number(i) + D;
+    }
+    text += T("xAm000z=dup␡MARK=k␡Straße=ß␡ДЛИНА=д#");
+    const TResponseText r(text);
+    ASSERT_EQ(r.Count(), 1);
+    // Read in an order of their own, so that no guess from the text's order helps.
+    for (int i = 1499; i >= 0; i -= 7)
+        EXPECT_EQ(r[0].Field(names[i]), QString::number(i)) << i;
+    for (int i = 0; i < 1500; i += 11)
+        EXPECT_EQ(r[0].IntField(names[i].toLower(), -1), i) << i;
+    EXPECT_FALSE(r[0].HasField(u"XAM000Y"));
+    EXPECT_FALSE(r[0].HasField(u"XZM057Z"));   // a letter and a number each of other names
+    EXPECT_EQ(r[0].Field(u"XAM000Z"), "0");   // the first item of a name wins
+    EXPECT_EQ(r[0].Field(QStringLiteral("MAR") + QChar(0x212A)), "k");   // KELVIN SIGN folds to k
+    EXPECT_EQ(r[0].Field(u"STRASSE"), "");                                // a different length
+    EXPECT_EQ(r[0].Field(QString::fromUtf8("STRAẞE")), "ß");
+    EXPECT_EQ(r[0].Field(QString::fromUtf8("длина")), "д");
+}
+
 // Lookups guess from the record before (its table, the place each lookup found its item):
 // records that look alike but differ in a name's case, in duplicates or in order, read in
 // an order other than the text's, each read as a plain search of their own items would.

@@ -126,7 +126,7 @@ TEST_F(StaffPanelTest, StartAndPause)
     EXPECT_EQ(Main->Session.CurPeriodType, 2);
     EXPECT_EQ(Main->Session.CurPeriodState, 3);
     EXPECT_EQ(Main->lbNamePeriod->text(), "Второй период: торг на понижение");
-    EXPECT_TRUE(Main->tmCreateDeals->isActive());   // type 2 runs: deals by schedule
+    EXPECT_TRUE(Main->panForMacler->tmCreateDeals->isActive());   // type 2 runs: deals by schedule
 }
 
 TEST_F(StaffPanelTest, RefusalsShowNoSuccess)
@@ -315,7 +315,7 @@ TEST_F(StaffPanelTest, DelDealOnlyOnTheDealsTab)
 
 TEST_F(StaffPanelTest, DealsBySchedule)
 {
-    Main->tmCreateDeals->setInterval(3000);
+    Main->panForMacler->tmCreateDeals->setInterval(3000);
     Panel->tmCreateDealsTimer();
     EXPECT_EQ(LastRequest("Create_Deals_For_Sched"), S2("").chopped(1) + "#");
     EXPECT_EQ(Section->Data().Deals.size(), 1);   // the one demand due by schedule

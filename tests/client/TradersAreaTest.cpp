@@ -423,3 +423,18 @@ TEST_F(TradersAreaTest, Screenshot)
 }
 
 } // namespace
+
+namespace {
+
+// Column widths take their per cent share with halves to the even neighbour, as every list
+// of the window does: 3 % and 15 % of 1150 are 34.5 and 172.5.
+TEST_F(TradersAreaTest, ColumnSharesRoundHalvesToEven)
+{
+    Grid().resize(1150, 300);
+    T->sgTradersResize();
+    EXPECT_EQ(Grid().ColWidths(0), 34);
+    EXPECT_EQ(Grid().ColWidths(1), 138);
+    EXPECT_EQ(Grid().ColWidths(4), 172);
+}
+
+} // namespace

@@ -412,14 +412,28 @@ TEST_F(LoginThreadTest, SigningFailureStopsBeforeTheLoginCall)
         const char* Name;
         std::function<void(LoginThreadTest&)> Run;
         QString Text;
+        int Code = 0;
     } cases[] = {
         {"signature, signer refuses", [&](LoginThreadTest& t) { t.RunDS(FactoryFor(failing)); }, failing->SignFailure},
         {"ID card, signer refuses", [&](LoginThreadTest& t) { t.RunIDCard(FactoryFor(failing)); }, failing->SignFailure},
-        // This build's own signature component refuses to sign.
-        {"signature, library's component", [](LoginThreadTest& t) { t.RunDS({}); },
-         QStringLiteral("Подписание недоступно: в этой сборке нет библиотеки электронной цифровой подписи")},
-        {"ID card, library's component", [](LoginThreadTest& t) { t.RunIDCard({}); },
-         QStringLiteral("Подписание недоступно: в этой сборке нет библиотеки электронной цифровой подписи")},
+        // The library's own component: a token container without a certificate is refused
+        // before any token is opened.
+        {"signature, library's component",
+         [](LoginThreadTest& t) {
+             t.In.Container = Container(QStringLiteral("c"), ProviderTypePkcs11Token).Object;
+             t.RunDS({});
+         },
+         QStringLiteral("Объект или свойство не найдено.")},
+        // The library's own ID-card signer, with no service at its address.
+        {"ID card, library's component",
+         [](LoginThreadTest& t) {
+             t.RunIDCard([] {
+                 auto signer = std::make_unique<TSimpleSignVerify>();
+                 signer->IdCardReaderURL = QStringLiteral("http://127.0.0.1:1/sign_kta_cms");
+                 return signer;
+             });
+         },
+         QStringLiteral("Невозможно установить соединение с сервером"), 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -429,7 +443,7 @@ TEST_F(LoginThreadTest, SigningFailureStopsBeforeTheLoginCall)
         c.Run(*this);
         EXPECT_EQ(Out.Sends, 0);
         EXPECT_EQ(Out.ErrorText, c.Text);
-        EXPECT_EQ(Out.ErrorCode, 0);
+        EXPECT_EQ(Out.ErrorCode, c.Code);
         EXPECT_THAT(LoginOperations(), ElementsAre("GetTempKey", "GetServerDateTime"));
     }
 }
@@ -529,4 +543,25 @@ TEST_F(LoginThreadTest, SignatureLoginReadsTheKeyStrictlyAndTheCertificateDataLe
     EXPECT_EQ(Out.ErrorText, QStringLiteral("Не выбран сертификат для входа"));
     EXPECT_EQ(Out.ErrorCode, 0);
     EXPECT_TRUE(Fake.Calls().isEmpty());
+}
+
+TEST(LoginThreadDataModuleTest, AFactorysComponentKeepsItsSettings)
+{
+    const TSignVerifyFactory factory = [] {
+        auto s = std::make_unique<TSimpleSignVerify>();
+        s->CryptoPort = 4321;
+        s->CryptoSendTimeOut = 5;
+        s->IdCardReaderURL = QStringLiteral("http://127.0.0.1:1/card");
+        return s;
+    };
+    TdmClientLoginThreadIDCard own({});
+    EXPECT_EQ(own.SimpleSignVerify->CryptoPort, 49018);
+    EXPECT_EQ(own.SimpleSignVerify->CryptoSendTimeOut, 300);
+    EXPECT_EQ(own.SimpleSignVerify->CryptoReciveTimeOut, 600);
+    EXPECT_EQ(own.SimpleSignVerify->IdCardReaderURL, QStringLiteral("http://127.0.0.1:8084/sign_kta_cms"));
+    TdmClientLoginThreadIDCard card(factory);
+    EXPECT_EQ(card.SimpleSignVerify->CryptoPort, 4321);
+    EXPECT_EQ(card.SimpleSignVerify->CryptoSendTimeOut, 5);
+    EXPECT_EQ(card.SimpleSignVerify->IdCardReaderURL, QStringLiteral("http://127.0.0.1:1/card"));
+    EXPECT_EQ(MakeThreadSignVerify(factory)->CryptoPort, 4321);
 }

@@ -241,7 +241,7 @@ TEST_F(StartupTest, TraderOnAClosedSessionGetsOnlyTheStageWatch)
     EXPECT_EQ(main->Session.SessionStage, 25);
     EXPECT_FALSE(main->ServerInfoTimer->isActive());
     EXPECT_FALSE(main->SynchroTimer->isActive());
-    EXPECT_FALSE(main->tmCreateDeals->isActive());
+    EXPECT_FALSE(main->panForMacler->tmCreateDeals->isActive());
     EXPECT_TRUE(main->TimerGetPeriodState->isActive());
     EXPECT_EQ(main->TimerGetPeriodState->interval(), 7000);
     EXPECT_EQ(Boxes.Count(), 0);

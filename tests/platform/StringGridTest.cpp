@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -257,6 +258,38 @@ TEST_F(GridFixture, RowsGrowToTheirWrappedTextsAndShrinkWhenTheTextsDo)
     Grid.SetRowCount(3);
     Grid.SetRowCount(6);
     EXPECT_EQ(Grid.rowHeight(5 - 1), grown + 1);
+}
+
+// The messages list writes every row in one update: each row gets its height, and the view
+// lays out and scrolls by them.
+TEST_F(GridFixture, AFillOfManyRowsSetsEveryHeightAndTheViewFollows)
+{
+    const QString threeLines = QStringLiteral("Валочно-пакетирующая машина и скиддер на участке");
+    const int rows = 400;
+    Grid.SetColWidths(2, 90);
+    Grid.BeginUpdate();
+    Grid.SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r)
+        Grid.SetCells(2, r, r % 3 ? QStringLiteral("коротко") : threeLines);
+    Grid.EndUpdate();
+
+    const int grown = Grid.RowHeights(3);
+    EXPECT_GT(grown, 18);
+    int total = 0;
+    for (int r = 1; r <= rows; ++r) {
+        ASSERT_EQ(Grid.RowHeights(r), r % 3 ? 18 : grown) << "row " << r;
+        ASSERT_EQ(Grid.rowHeight(r - 1), Grid.RowHeights(r) + 1) << "row " << r;
+        total += Grid.RowHeights(r) + 1;
+    }
+    EXPECT_EQ(Grid.verticalHeader()->length(), total);
+    EXPECT_TRUE(Grid.verticalHeader()->updatesEnabled());
+
+    QApplication::processEvents();
+    Grid.SetRow(rows);
+    QApplication::processEvents();
+    EXPECT_GT(Grid.verticalScrollBar()->maximum(), 0);
+    const QRect last = Grid.CellRect(2, rows).translated(-Grid.viewport()->geometry().topLeft());
+    EXPECT_TRUE(Grid.viewport()->rect().contains(last)) << "the last row is scrolled into view";
 }
 
 TEST_F(GridFixture, WhereTextsBreak)

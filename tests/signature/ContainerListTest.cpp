@@ -73,7 +73,7 @@ TEST_F(ContainerListTest, DescribesTheKeyPairAndItsCopies)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->ProviderName, "SoftHSM project SoftHSM v2");
     EXPECT_EQ(a->ProviderType, ProviderTypePkcs11Token);
-    EXPECT_EQ(a->KeySpec, 2u);
+    EXPECT_EQ(a->KeySpecification, 2u);
     EXPECT_TRUE(a->IsPasswordSet); // SoftHSM asks for the PIN and has no PIN pad
     EXPECT_TRUE(a->FQCN.startsWith("pkcs11:"));
     EXPECT_THAT(a->FQCN.toStdString(), ::testing::HasSubstr("id=%0A"));

@@ -1,7 +1,9 @@
 #include "signature/dvnCryptoIMPL.h"
 #include "tests/signature/CryptoTestSupport.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 namespace {
@@ -136,6 +138,91 @@ TEST_F(CryptoOperations, CreatesAnAttributeCertificateRequest)
     QString sign, crypt, error;
     EXPECT_FALSE(CSCreateIAP(QByteArray(), iap, sign, crypt, error, Host(), Port(), 10, 10));
     EXPECT_EQ(error, QStringLiteral("Ошибка при считывании потока"));
+}
+
+// The file operations read the whole file; a missing one fails before any connection.
+TEST_F(CryptoOperations, FileVariantsSendTheFilesContent)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/данные.xml");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("<subscriber/>") == 13);
+    f.close();
+    const QString missing = dir.path() + QStringLiteral("/нет.xml");
+    const TDateTime now = EncodeDateTime(2024, 3, 5, 9, 7, 4);
+
+    QByteArray signature;
+    TCertificateInfo signer;
+    QString error;
+    ASSERT_TRUE(TCryptoOperation(Host(), Port(), 10, 10)
+                    .SignFile(Ivanov().Id, QStringLiteral("1234"), now, file, signature, signer, error))
+        << error.toStdString();
+    EXPECT_EQ(QByteArray::fromBase64(Service.Requests().last().Children.value(QStringLiteral("Content")).toLatin1()),
+              QByteArray("<subscriber/>"));
+    EXPECT_EQ(signer.IDCertificate, Ivanov().Id);
+
+    QByteArray iap;
+    QString sign, crypt;
+    ASSERT_TRUE(TCryptoOperation(Host(), Port(), 10, 10).CreateIAPFromFile(file, iap, sign, crypt, error))
+        << error.toStdString();
+    EXPECT_EQ(iap, QByteArray("IAP:<subscriber/>"));
+    EXPECT_FALSE(sign.isEmpty());
+
+    const int before = Service.Connections();
+    QByteArray soap;
+    const QString notFound = QStringLiteral("Файл ") + missing + QStringLiteral(" не найден");
+    EXPECT_FALSE(TCryptoOperation(Host(), Port(), 10, 10)
+                     .SignFile(Ivanov().Id, QStringLiteral("1234"), now, missing, signature, signer, error));
+    EXPECT_EQ(error, notFound);
+    EXPECT_FALSE(TCryptoOperation(Host(), Port(), 10, 10).CreateIAPFromFile(missing, iap, sign, crypt, error));
+    EXPECT_EQ(error, notFound);
+    EXPECT_FALSE(TCryptoOperation(Host(), Port(), 10, 10)
+                     .EnvelopSubscriberFile(Ivanov().Id, QStringLiteral("1234"), now, missing, soap, error));
+    EXPECT_EQ(error, notFound);
+    EXPECT_EQ(Service.Connections(), before);
+
+    ASSERT_TRUE(TCryptoOperation(Host(), Port(), 10, 10)
+                    .EnvelopSubscriberFile(Ivanov().Id, QStringLiteral("1234"), now, file, soap, error))
+        << error.toStdString();
+    EXPECT_EQ(soap, "<Envelope Sender=\"" + Ivanov().Id.toLatin1() + "\"><subscriber/></Envelope>");
+}
+
+TEST_F(CryptoOperations, EnvelopesTheSubscriberData)
+{
+    const TDateTime now = EncodeDateTime(2024, 3, 5, 9, 7, 4);
+    QByteArray soap;
+    QString error = QStringLiteral("old");
+    ASSERT_TRUE(TCryptoOperation(Host(), Port(), 10, 10)
+                    .EnvelopSubscriberStream(Ivanov().Id, QStringLiteral("1234"), now, "<s/>", soap, error))
+        << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(soap, "<Envelope Sender=\"" + Ivanov().Id.toLatin1() + "\"><s/></Envelope>");
+    const fakecs::TRecordedRequest request = Service.Requests().last();
+    EXPECT_EQ(request.Code, 0x64);
+    EXPECT_EQ(request.Type, QStringLiteral("envelopSubscriber"));
+    EXPECT_EQ(request.ChildNames, QList<QString>({QStringLiteral("CertificateId"), QStringLiteral("Password"),
+                                                  QStringLiteral("SigningTime"), QStringLiteral("Subscriber")}));
+    EXPECT_EQ(request.Children.value(QStringLiteral("SigningTime")), QStringLiteral("2024-3-5T9:7:4Z"));
+
+    const struct {
+        const char* Name;
+        QString Password;
+        QByteArray Data;
+        QString Text;
+    } failures[] = {
+        {"the service's refusal, unprefixed", QStringLiteral("4321"), "<s/>", QStringLiteral("Неверный пароль")},
+        {"an empty stream", QStringLiteral("1234"), QByteArray(), QStringLiteral("Ошибка при считывании потока")},
+        // The request writer refuses a character XML cannot carry: the operation's prefix.
+        {"a request that cannot be written", QStringLiteral("12\x02"), "<s/>", QStringLiteral("Ошибка envelop subscriber. ")},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.Name);
+        soap = "kept";
+        EXPECT_FALSE(TCryptoOperation(Host(), Port(), 10, 10)
+                         .EnvelopSubscriberStream(Ivanov().Id, c.Password, now, c.Data, soap, error));
+        EXPECT_EQ(error, c.Text);
+        EXPECT_EQ(soap, "kept");
+    }
 }
 
 TEST(CryptoOperationsDown, AServiceThatIsNotRunning)

@@ -64,7 +64,9 @@ QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* s
         ASN1_OCTET_STRING_free(data);
         ASN1_OBJECT_free(object);
     }
-    X509_sign(x509, signer ? signer : key, EVP_sha256());
+    EVP_PKEY* by = signer ? signer : key;
+    // Ed25519 signs without a separate digest.
+    X509_sign(x509, by, EVP_PKEY_get_id(by) == EVP_PKEY_ED25519 ? nullptr : EVP_sha256());
     const QByteArray der = Der(x509);
     X509_free(x509);
     return der;
@@ -93,6 +95,35 @@ QByteArray PublicKeyPem(EVP_PKEY* key)
     QByteArray pem(data, size);
     BIO_free(bio);
     return pem;
+}
+
+QByteArray PrivateKeyPem(EVP_PKEY* key)
+{
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, size);
+    BIO_free(bio);
+    return pem;
+}
+
+TSmallPki::TSmallPki(const QString& caName) : CaName(caName)
+{
+    TCertTemplate ca;
+    ca.Subject = ca.Issuer = {{"CN", caName}};
+    ca.Extensions = {{"2.5.29.19", QByteArray("\x30\x03\x01\x01\xFF", 5)}};   // CA:TRUE
+    CaCertificate = MakeCertificate(ca, CaKey.get());
+}
+
+QByteArray TSmallPki::Issue(const QString& commonName, EVP_PKEY* key, const QByteArray& serial) const
+{
+    TCertTemplate cert;
+    cert.Subject = {{"CN", commonName}};
+    cert.Issuer = {{"CN", CaName}};
+    cert.Serial = serial;
+    cert.Extensions = {{"2.5.29.15", KeyUsageDer()}};
+    return MakeCertificate(cert, key, CaKey.get());
 }
 
 QByteArray Utf8StringDer(const QString& text)

@@ -37,6 +37,17 @@ struct TCertTemplate {
 QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* signer = nullptr);
 QByteArray Pem(const QByteArray& der);
 QByteArray PublicKeyPem(EVP_PKEY* key);
+QByteArray PrivateKeyPem(EVP_PKEY* key);
+
+// A certification authority made at test time that issues end certificates.
+struct TSmallPki {
+    explicit TSmallPki(const QString& caName = QStringLiteral("Test CA"));
+    // DER of a certificate for key, issued by the CA, usable for signing.
+    QByteArray Issue(const QString& commonName, EVP_PKEY* key, const QByteArray& serial) const;
+    QString CaName;
+    TKey CaKey = NewKey();
+    QByteArray CaCertificate;   // DER
+};
 // DER of a UTF8String / of a key-usage BIT STRING.
 QByteArray Utf8StringDer(const QString& text);
 QByteArray KeyUsageDer(); // digitalSignature, nonRepudiation

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <set>
 
 using namespace soap;
 using soaptest::THttpServer;
@@ -422,4 +423,118 @@ TEST(SoapClient, ClientsOnSeveralThreadsAtOnce)
     for (std::thread& th : threads)
         th.join();
     EXPECT_EQ(good, 20);
+}
+
+// A client keeps its connection between calls; a new address, other proxy settings or a
+// failed call start a new one. The server tells connections apart by the client's port.
+TEST(SoapClient, ConnectionIsKeptWhileAddressAndProxyStay)
+{
+    std::mutex lock;
+    std::set<int> ports;
+    std::atomic<bool> fail{false};
+    THttpServer server;
+    server.Srv.set_keep_alive_max_count(100);
+    server.Srv.Post(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ports.insert(req.remote_port);
+        }
+        if (fail)
+            res.status = 503;
+        else
+            res.set_content(SessionsReply(), "text/xml");
+    });
+    server.Start();
+    const auto connections = [&] {
+        std::lock_guard<std::mutex> g(lock);
+        return int(ports.size());
+    };
+    const QString self = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+
+    TSoapClient c = Client(server.Url());
+    for (int i = 0; i < 3; ++i)
+        CallGetSessions(c);
+    EXPECT_EQ(connections(), 1) << "three calls, one connection";
+
+    fail = true;
+    EXPECT_THAT(Failure(c), HasSubstr("(503) Service Unavailable"));
+    fail = false;
+    CallGetSessions(c);
+    CallGetSessions(c);
+    EXPECT_EQ(connections(), 2) << "a failed call starts afresh";
+
+    c.SetURL(server.Url("/soap/ILoginSRV"));
+    CallGetSessions(c);
+    CallGetSessions(c);
+    EXPECT_EQ(connections(), 3) << "a new address starts afresh";
+
+    c.SetProxy(self, "", "");
+    CallGetSessions(c);
+    CallGetSessions(c);
+    EXPECT_EQ(connections(), 4) << "a proxy starts afresh";
+    c.SetProxy(self, "trader", "secret");
+    CallGetSessions(c);
+    EXPECT_EQ(connections(), 5) << "other proxy credentials start afresh";
+
+    const TSoapClient other = Client(server.Url());
+    CallGetSessions(other);
+    CallGetSessions(c);
+    CallGetSessions(other);
+    EXPECT_EQ(connections(), 6) << "each client has its own connection";
+}
+
+namespace {
+
+// Reads one whole request (head and Content-Length body); empty when the peer went away.
+std::string ReadWholeRequest(int s, std::string& pending)
+{
+    char buf[4096];
+    for (;;) {
+        const size_t head = pending.find("\r\n\r\n");
+        if (head != std::string::npos) {
+            const size_t at = pending.find("Content-Length: ");
+            const size_t length = at < head ? std::stoul(pending.substr(at + 16)) : 0;
+            if (pending.size() >= head + 4 + length) {
+                std::string request = pending.substr(0, head + 4 + length);
+                pending.erase(0, request.size());
+                return request;
+            }
+        }
+        const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+        if (n <= 0 || pending.size() > 1000000)
+            return {};
+        pending.append(buf, size_t(n));
+    }
+}
+
+} // namespace
+
+// A kept connection whose server takes the request and goes away without an answer: the
+// call fails as a reset and the request is not sent again behind the caller's back (the
+// service may have acted on it); the next call opens a new connection.
+TEST(SoapClient, AKeptConnectionThatDiesIsNotSentTheRequestAgain)
+{
+    std::atomic<int> requests{0};
+    std::atomic<int> connection{0};
+    const std::string reply = SessionsReply();
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                               std::to_string(reply.size()) + "\r\n\r\n" + reply;
+    TRawServer raw([&](int s) {
+        std::string pending;
+        const bool first = connection++ == 0;
+        while (!ReadWholeRequest(s, pending).empty()) {
+            ++requests;
+            if (first && requests == 2)
+                return;   // took the second request, answers nothing
+            (void)::send(s, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+    });
+    const TSoapClient c = Client(raw.Url());
+    EXPECT_TRUE(CallGetSessions(c).RequiredPart("return").AsBool());
+    EXPECT_THAT(Failure(c), HasSubstr("|curl|The connection with the server was reset"));
+    EXPECT_EQ(requests, 2) << "the second request went out once";
+    EXPECT_TRUE(CallGetSessions(c).RequiredPart("return").AsBool());
+    // curl may open a connection for its retry before it finds that it must not send again.
+    EXPECT_GE(connection, 2);
+    EXPECT_EQ(requests, 3);
 }

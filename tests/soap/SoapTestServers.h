@@ -30,6 +30,7 @@ public:
 
     void Start()
     {
+        Srv.set_tcp_nodelay(true);   // a reply on a kept connection must not wait for a delayed ACK
         FPort = Srv.bind_to_any_port("127.0.0.1");
         FThread = std::thread([this] { Srv.listen_after_bind(); });
     }

@@ -1,7 +1,9 @@
-#include "client/demands/ListLoad.h"
+#include "client/common/ListLoad.h"
+
+#include "client/common/AreaHost.h"
+#include "client/common/ExceptionText.h"
 
 #include "client/service/ENGL_SERVIntf.h"
-#include "client/window/UMain.h"
 #include "platform/MessageBox.h"
 #include "platform/StringGrid.h"
 
@@ -17,28 +19,30 @@ TUpdateScope::~TUpdateScope()
 
 namespace ListLoad {
 
-bool LoadPage(TFMain& main, TPageOperation operation, const QString& request, const std::function<void()>& empty,
-              const std::function<void(const TListPage& page)>& apply, TOnReadFailure onReadFailure)
+bool LoadPage(TAreaHost& host, TPageOperation operation, const QString& request,
+              const std::function<void(const TListPage& page)>& empty,
+              const std::function<void(const TListPage& page)>& apply, TOnReadFailure onReadFailure,
+              TOnUnchanged onUnchanged)
 {
     TListPage page;
     QString errMsg;
     int errCode = 0;
     bool ok = false;
     try {
-        IENGL_SERV& service = main.Service();
+        IENGL_SERV& service = host.Service();
         ok = (service.*operation)(request, page.Response, page.AllCount, page.FindCount, errMsg, errCode);
     } catch (const std::exception& e) {
-        main.ShowException(ExceptionText(e));
+        host.ShowException(ExceptionText(e));
         return false;
     }
     if (!ok) {
-        if (errCode == 101)
+        if (errCode == 101 && onUnchanged == TOnUnchanged::Keep)
             return false;   // unchanged since the last load
         if (errCode == 6) {
-            empty();
+            empty(page);
             return false;
         }
-        main.ShowStatus(errMsg);
+        host.ShowStatus(errMsg);
         return false;
     }
     try {
@@ -46,32 +50,32 @@ bool LoadPage(TFMain& main, TPageOperation operation, const QString& request, co
     } catch (const std::exception& e) {
         if (onReadFailure == TOnReadFailure::Raise)
             throw;
-        main.ShowStatus(ExceptionText(e));
+        host.ShowStatus(ExceptionText(e));
         return false;
     }
     return true;
 }
 
-bool LoadRecord(TFMain& main, TRecordOperation operation, const QString& request, QString& response,
+bool LoadRecord(TAreaHost& host, TRecordOperation operation, const QString& request, QString& response,
                 TRecordFields& record, bool* retry)
 {
     QString errMsg;
     int errCode = 0;
     bool ok = false;
     try {
-        IENGL_SERV& service = main.Service();
+        IENGL_SERV& service = host.Service();
         ok = (service.*operation)(request, response, errMsg, errCode);
     } catch (const std::exception& e) {
         if (retry)
             *retry = true;
-        main.ShowException(ExceptionText(e));
+        host.ShowException(ExceptionText(e));
         return false;
     }
     if (!ok) {
         if (retry)
             *retry = true;
-        main.ShowStatus(errMsg);
-        MessageBox(errMsg, QStringLiteral("Varnelgrove"), mtInformation, mbOK, mbOK, &main);
+        host.ShowStatus(errMsg);
+        MessageBox(errMsg, QStringLiteral("Varnelgrove"), mtInformation, mbOK, mbOK, host.DialogParent());
         return false;
     }
     record = TResponseText::ReadSingle(response);

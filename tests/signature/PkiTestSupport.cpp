@@ -1,0 +1,154 @@
+#include "tests/signature/PkiTestSupport.h"
+
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+namespace sigtest {
+
+TKey NewEcKey()
+{
+    return TKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
+}
+
+static X509* ParseX509(const QByteArray& der)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    return d2i_X509(nullptr, &p, long(der.size()));
+}
+
+static ASN1_INTEGER* Serial(const QByteArray& octets)
+{
+    BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(octets.constData()), int(octets.size()), nullptr);
+    ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(bn, nullptr);
+    BN_free(bn);
+    return serial;
+}
+
+QByteArray MakeCrl(EVP_PKEY* key, const QList<TNamePart>& issuer, const QDateTime& thisUpdate,
+                   const QDateTime& nextUpdate, const QList<TRevokedEntry>& revoked)
+{
+    X509_CRL* crl = X509_CRL_new();
+    X509_CRL_set_version(crl, 1);
+    X509_NAME* name = X509_NAME_new();
+    for (const auto& [field, value] : issuer) {
+        const QByteArray v = value.toUtf8();
+        X509_NAME_add_entry_by_txt(name, field.toLatin1().constData(), MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>(v.constData()), int(v.size()), -1, 0);
+    }
+    X509_CRL_set_issuer_name(crl, name);
+    X509_NAME_free(name);
+    ASN1_TIME* t = ASN1_TIME_set(nullptr, time_t(thisUpdate.toSecsSinceEpoch()));
+    X509_CRL_set1_lastUpdate(crl, t);
+    ASN1_TIME_set(t, time_t(nextUpdate.toSecsSinceEpoch()));
+    X509_CRL_set1_nextUpdate(crl, t);
+    ASN1_TIME_free(t);
+    for (const TRevokedEntry& r : revoked) {
+        X509_REVOKED* entry = X509_REVOKED_new();
+        ASN1_INTEGER* serial = Serial(r.Serial);
+        X509_REVOKED_set_serialNumber(entry, serial);
+        ASN1_INTEGER_free(serial);
+        ASN1_TIME* when = ASN1_TIME_set(nullptr, time_t(r.When.toSecsSinceEpoch()));
+        X509_REVOKED_set_revocationDate(entry, when);
+        ASN1_TIME_free(when);
+        if (r.Reason >= 0) {
+            ASN1_ENUMERATED* reason = ASN1_ENUMERATED_new();
+            ASN1_ENUMERATED_set(reason, r.Reason);
+            X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason, 0, 0);
+            ASN1_ENUMERATED_free(reason);
+        }
+        X509_CRL_add0_revoked(crl, entry);
+    }
+    X509_CRL_sort(crl);
+    X509_CRL_sign(crl, key, EVP_sha256());
+    unsigned char* der = nullptr;
+    const int size = i2d_X509_CRL(crl, &der);
+    QByteArray result(reinterpret_cast<const char*>(der), size);
+    OPENSSL_free(der);
+    X509_CRL_free(crl);
+    return result;
+}
+
+static QByteArray CmsDer(CMS_ContentInfo* cms)
+{
+    unsigned char* der = nullptr;
+    const int size = i2d_CMS_ContentInfo(cms, &der);
+    QByteArray result(reinterpret_cast<const char*>(der), size);
+    OPENSSL_free(der);
+    return result;
+}
+
+QByteArray SignDetached(const QByteArray& text, const QByteArray& certificate, EVP_PKEY* key,
+                        const TSignOptions& options)
+{
+    unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL;
+    if (!options.SigningTime.isValid())
+        flags |= CMS_NOATTR;
+    if (!options.WithSignerCertificate)
+        flags |= CMS_NOCERTS;
+    STACK_OF(X509)* extra = sk_X509_new_null();
+    for (const QByteArray& der : options.Certificates)
+        sk_X509_push(extra, ParseX509(der));
+    CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, extra, nullptr, flags);
+    X509* signer = ParseX509(certificate);
+    CMS_SignerInfo* si = CMS_add1_signer(cms, signer, key, EVP_sha256(), flags);
+    if (options.SigningTime.isValid()) {
+        ASN1_TIME* when = ASN1_TIME_set(nullptr, time_t(options.SigningTime.toSecsSinceEpoch()));
+        CMS_signed_add1_attr_by_NID(si, NID_pkcs9_signingTime, when->type, when, -1);
+        ASN1_TIME_free(when);
+    }
+    BIO* in = BIO_new_mem_buf(text.constData(), int(text.size()));
+    CMS_final(cms, in, nullptr, flags);
+    BIO_free(in);
+    if (options.BreakSignature) {
+        ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
+        QByteArray bytes(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)), ASN1_STRING_length(value));
+        bytes[bytes.size() - 8] = char(bytes[bytes.size() - 8] ^ 0x5A);
+        ASN1_STRING_set(value, bytes.constData(), int(bytes.size()));
+    }
+    const QByteArray der = CmsDer(cms);
+    CMS_ContentInfo_free(cms);
+    X509_free(signer);
+    sk_X509_pop_free(extra, X509_free);
+    return der;
+}
+
+QByteArray CertificatesOnly(const QList<QByteArray>& certificates)
+{
+    STACK_OF(X509)* certs = sk_X509_new_null();
+    for (const QByteArray& der : certificates)
+        sk_X509_push(certs, ParseX509(der));
+    CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, certs, nullptr, CMS_PARTIAL);
+    CMS_final(cms, nullptr, nullptr, 0);
+    const QByteArray der = CmsDer(cms);
+    CMS_ContentInfo_free(cms);
+    sk_X509_pop_free(certs, X509_free);
+    return der;
+}
+
+TPki::TPki(const QString& leafNotBefore, const QString& leafNotAfter)
+{
+    const QByteArray ca = QByteArray("\x30\x03\x01\x01\xFF", 5); // basicConstraints CA:TRUE
+    TCertTemplate root;
+    root.Subject = RootName;
+    root.Issuer = RootName;
+    root.Serial = "\x01";
+    root.NotBefore = "20200101000000Z";
+    root.NotAfter = "20351231000000Z";
+    root.Extensions = {{"2.5.29.19", ca}};
+    Root = MakeCertificate(root, RootKey.get());
+    TCertTemplate authority = root;
+    authority.Subject = CAName;
+    authority.Serial = "\x02";
+    CA = MakeCertificate(authority, CAKey.get(), RootKey.get());
+    TCertTemplate leaf;
+    leaf.Subject = LeafName;
+    leaf.Issuer = CAName;
+    leaf.Serial = LeafSerial;
+    leaf.NotBefore = leafNotBefore;
+    leaf.NotAfter = leafNotAfter;
+    Leaf = MakeCertificate(leaf, LeafKey.get(), CAKey.get());
+}
+
+} // namespace sigtest
