@@ -715,11 +715,7 @@ void TSaleDemandsArea::BuildCrossPanel()
 {
     // The queue scrolls inside the tab, as the information does: its grid, detail and goods
     // are taller than the tab on a screen of 800 pixels.
-    auto* scroll = new QScrollArea(pnSidePanels);
-    scroll->setObjectName(QStringLiteral("sbPanelCrossDemand"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = MainWidgets::NewScrollArea(QStringLiteral("sbPanelCrossDemand"), pnSidePanels);
     sbPanelCrossDemand = scroll;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("pnCrossDemandContent"));

@@ -4,13 +4,18 @@
 #include "MainWindowFixture.h"
 
 #include "client/common/UMainReferences.h"
+#include "client/demands/UMainCorrection.h"
 #include "client/demands/UMainOwnDemands.h"
 #include "client/demands/UMainSaleDemands.h"
 #include "client/common/UMisc.h"
+#include "platform/ButtonEdit.h"
 #include "platform/PanelButton.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,4 +159,31 @@ TEST_F(LayoutTest, ThePeriod3InformationScrollsWhenTallerThanItsPane)
     EXPECT_GE(scroll->widget()->height(), content);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), scroll->widget()->height() - scroll->viewport()->height());
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+}
+
+// The period-3 correction beside the counter pane: its fields and the delivery term's boxes
+// end inside the panel.
+TEST_F(LayoutTest, Period3CorrectionFieldsStayInsideThePanel)
+{
+    Prepare({5, "trader6", 3});
+    Main->pageControl->setCurrentIndex(1);
+    Main->OwnDemands->GetSelfDemandsList(true);
+    Main->OwnDemands->sgSelfDemands->SetRow(2);
+    Main->OwnDemands->btnCross3InfoDemandClick();
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    TCorrectionPanel& c = *Main->Correction;
+    QWidget* panel = c.panPer3Demand;
+    ASSERT_GT(panel->width(), 300);
+    for (QWidget* w : std::initializer_list<QWidget*>{c.cbPer3ClientCode, c.cbPer3Branch, c.cbPer3Finance,
+                                                      c.cbPer3DelivPeriod, c.cbPer3DelivPeriodMethod,
+                                                      c.dtpPer3DelivPeriodDateFrom, c.dtpPer3DelivPeriodDateTo,
+                                                      c.bePer3PayCondition, c.mePer3AddInfo}) {
+        if (w->isHidden())
+            continue;
+        EXPECT_LE(w->x() + w->width(), panel->width() - 20 + 1) << w->objectName().toStdString();
+    }
+    // The wide fields reach to 20 pixels from the edge.
+    EXPECT_EQ(c.bePer3PayCondition->x() + c.bePer3PayCondition->width(), panel->width() - 20);
+    EXPECT_TRUE(CutCaptions().isEmpty()) << CutCaptions().join(", ").toStdString();
 }
