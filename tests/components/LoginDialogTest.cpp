@@ -99,8 +99,13 @@ TEST_F(LoginDialogTest, OpensInSignatureModeShowingTheWaitingTextWhileListing)
     EXPECT_FALSE(LoginEnabled());
     EXPECT_EQ(Boxes.Count(), 0);
 
-    // The signature component this build carries lists nothing either.
-    d.SetSignVerifyFactory({});
+    // The library's own signature component lists nothing either, with no crypto service at
+    // its address (not the default port, where a running service would answer).
+    d.SetSignVerifyFactory([] {
+        auto signer = std::make_unique<TSimpleSignVerify>();
+        signer->CryptoPort = 1;
+        return signer;
+    });
     d.ButtonRefreshCertificateList->click();
     EXPECT_EQ(d.ComboBoxLoginByEDSCertificateID->currentText(), TfmClientLogin::NoCertificateText);
     EXPECT_EQ(Boxes.Count(), 0);
