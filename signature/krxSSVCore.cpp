@@ -245,16 +245,11 @@ QString ProviderNameOf(const TTokenProvider& token)
     return TokenProviderName(token);
 }
 
-bool IsAvestName(const QString& providerName)
-{
-    return providerName.toUpper().contains(QLatin1String("AVEST CSP"));
-}
-
 // A token of the Avest CSP carries the library's type, so that its signatures are checked
 // by the library.
 uint32_t ProviderTypeOf(const QString& providerName)
 {
-    return IsAvestName(providerName) ? AvestSettings().ProviderType : ProviderTypePkcs11Token;
+    return IsAvestProviderName(providerName) ? AvestSettings().ProviderType : ProviderTypePkcs11Token;
 }
 
 // The display name of a certificate; empty when it cannot be described.
@@ -571,7 +566,7 @@ QString TSimpleSignVerify::About() const
 void TSimpleSignVerify::NoteProviders(const QStringList& providerNames)
 {
     for (const QString& name : providerNames)
-        if (!FIsAvestExists && IsAvestName(name))
+        if (!FIsAvestExists && IsAvestProviderName(name))
             FIsAvestExists = true;
     // A configured library is an installed Avest provider of its own type.
     const TAvestSettings avest = AvestSettings();

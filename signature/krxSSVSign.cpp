@@ -5,6 +5,7 @@
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/Exception.h"
+#include "signature/AvestLoader.h"
 #include "signature/PersonalCertStore.h"
 #include "signature/Pkcs11Tokens.h"
 #include "signature/dvnCryptoIMPL.h"
@@ -160,11 +161,6 @@ QStringList BatchPieces(const QString& input)
     return pieces;
 }
 
-bool IsAvestContainer(const TContainerInfo& container)
-{
-    return container.ProviderName.toUpper().contains(QLatin1String("AVEST CSP"));
-}
-
 void AppendSignature(QString& list, const QString& base64, int providerType)
 {
     QString text = base64;
@@ -217,7 +213,7 @@ void TSimpleSignVerify::SignByCont(const TContainerInfo* AContainerInfo, const Q
             FillCertInfoFromCertificateInfo(ACertificateInfo, &certificate);
         return;
     }
-    if (IsAvestContainer(container) && AvestLibraryLoaded()) {
+    if (IsAvestProviderName(container.ProviderName) && AvestLibraryLoaded()) {
         if (ACertificateInfo) {
             TX509Ptr certificate = SignerCertificate(container);
             FillCertInfoFromContext(certificate.get(), ACertificateInfo);
@@ -295,7 +291,7 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo* AContainerIn
         }
         return;
     }
-    if (!IsAvestContainer(container) || !AvestLibraryLoaded())
+    if (!IsAvestProviderName(container.ProviderName) || !AvestLibraryLoaded())
         throw Exception(KBatchRefused);
     if (ACertificateInfo) {
         TX509Ptr certificate = SignerCertificate(container);
