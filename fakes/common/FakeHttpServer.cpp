@@ -28,4 +28,13 @@ std::thread RunServer(httplib::Server& server)
     return thread;
 }
 
+void StopServer(std::unique_ptr<httplib::Server>& server, std::thread& thread)
+{
+    if (server)
+        server->stop();
+    if (thread.joinable())
+        thread.join();
+    server.reset();
+}
+
 } // namespace fake

@@ -2,6 +2,7 @@
 // Starting an HTTP fake on the loopback interface.
 #include <httplib.h>
 
+#include <memory>
 #include <thread>
 
 namespace fake {
@@ -13,5 +14,8 @@ int BindLoopback(httplib::Server& server, int port);
 // a stop() that follows at once is not lost (the wait is bounded). A peer that went away must
 // not kill the process with SIGPIPE: the thread blocks it, and the pool's threads inherit that.
 std::thread RunServer(httplib::Server& server);
+
+// Stops the server that RunServer runs, waits for its thread and lets the server go.
+void StopServer(std::unique_ptr<httplib::Server>& server, std::thread& thread);
 
 } // namespace fake

@@ -208,10 +208,7 @@ void TFakeExchange::Stop() {
         FStopping = true;
     }
     FWake.notify_all();
-    FServer->stop();
-    if (FListenThread.joinable())
-        FListenThread.join();
-    FServer.reset();
+    fake::StopServer(FServer, FListenThread);
     std::lock_guard lock(FMutex);
     FStopping = false;
 }

@@ -132,10 +132,7 @@ void TFakeIdCard::Stop()
         FStopping = true;
     }
     FWake.notify_all();
-    FServer->stop();
-    if (FThread.joinable())
-        FThread.join();
-    FServer.reset();
+    fake::StopServer(FServer, FThread);
     std::lock_guard lock(FMutex);
     FPort = -1;
 }
