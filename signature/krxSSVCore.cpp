@@ -48,22 +48,10 @@ QString FormatS(const QString& pattern, const QStringList& values)
     return text;
 }
 
-struct TX509Free {
-    void operator()(X509* x) const { X509_free(x); }
-};
 struct TPKeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
-using TX509Ptr = std::unique_ptr<X509, TX509Free>;
 using TPKeyPtr = std::unique_ptr<EVP_PKEY, TPKeyFree>;
-
-TX509Ptr ParseCertificate(const QByteArray& der)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    TX509Ptr x509(d2i_X509(nullptr, &p, long(der.size())));
-    ERR_clear_error();
-    return x509;
-}
 
 TPKeyPtr ParsePublicKey(const QByteArray& der)
 {
@@ -256,7 +244,7 @@ uint32_t ProviderTypeOf(const QString& providerName)
 QString CertNameOf(const QByteArray& der)
 {
     try {
-        TX509Ptr x509 = ParseCertificate(der);
+        TX509Ptr x509 = X509FromDer(der);
         if (!x509)
             return {};
         TCertInfo info;
@@ -619,7 +607,7 @@ void TSimpleSignVerify::GetContainerList(TContainerList& slContainerList, TSignC
         for (const QByteArray& keyInfo : keyInfos)
             lineKeys.push_back(ParsePublicKey(keyInfo));
         for (const QByteArray& der : TPersonalCertStore::Certificates()) {
-            TX509Ptr x509 = ParseCertificate(der);
+            TX509Ptr x509 = X509FromDer(der);
             EVP_PKEY* certKey = x509 ? X509_get0_pubkey(x509.get()) : nullptr;
             if (!certKey)
                 continue;
@@ -698,7 +686,7 @@ void TSimpleSignVerify::GetCertificateList(QStringList& slCertificateList)
 {
     slCertificateList.clear();
     for (const QByteArray& der : TPersonalCertStore::Certificates())
-        if (TX509Ptr x509 = ParseCertificate(der)) {
+        if (TX509Ptr x509 = X509FromDer(der)) {
             try {
                 slCertificateList.append(SimpleName(X509_get_subject_name(x509.get())));
             } catch (const Exception&) {
@@ -709,7 +697,7 @@ void TSimpleSignVerify::GetCertificateList(QStringList& slCertificateList)
 
 void TSimpleSignVerify::GetCertificateInfoFromStream(const QByteArray& msCertificate, TCertInfo& CertificateInfo)
 {
-    TX509Ptr x509 = ParseCertificate(msCertificate);
+    TX509Ptr x509 = X509FromDer(msCertificate);
     if (!x509)
         RaiseCryptoError(KCryptEBadEncode);
     FillCertInfoFromContext(x509.get(), &CertificateInfo);

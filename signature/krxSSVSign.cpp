@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "signature/AvestLoader.h"
 #include "signature/PersonalCertStore.h"
+#include "signature/X509Der.h"
 #include "signature/Pkcs11Tokens.h"
 #include "signature/dvnCryptoIMPL.h"
 
@@ -40,9 +41,6 @@ const QString KNoAvest = QStringLiteral("Для импорта атрибутн�
                                         "Avest CSP соответствующей версии.");
 const QString KBadBase64 = QStringLiteral("Данные для подписания не являются текстом в кодировке Base64");
 
-struct TX509Free {
-    void operator()(X509* x) const { X509_free(x); }
-};
 struct TBioFree {
     void operator()(BIO* b) const { BIO_free(b); }
 };
@@ -52,7 +50,6 @@ struct TCmsFree {
 struct TTimeFree {
     void operator()(ASN1_TIME* t) const { ASN1_TIME_free(t); }
 };
-using TX509Ptr = std::unique_ptr<X509, TX509Free>;
 
 // The certificate a container signs with: its CertData, parsed.
 TX509Ptr SignerCertificate(const TContainerInfo& container)
@@ -60,9 +57,7 @@ TX509Ptr SignerCertificate(const TContainerInfo& container)
     const TCertEncodedData data = container.CertData();
     if (!data.IsAvailable)
         RaiseCryptoError(KCryptENotFound);
-    const auto* p = reinterpret_cast<const unsigned char*>(data.CertEncodedData.constData());
-    TX509Ptr x509(d2i_X509(nullptr, &p, long(data.CertEncodedData.size())));
-    ERR_clear_error();
+    TX509Ptr x509 = X509FromDer(data.CertEncodedData);
     if (!x509)
         RaiseCryptoError(KCryptEBadEncode);
     return x509;
