@@ -384,12 +384,10 @@ void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo)
     TCertInfo& info = *CertInfo;
     info.Clear();
 
-    unsigned char* der = nullptr;
-    const int derSize = i2d_X509(Context, &der);
-    if (derSize <= 0)
+    const QByteArray der = X509Der(Context);
+    if (der.isEmpty())
         RaiseCryptoError(KCryptEBadEncode);
-    info.GetCertificateRawDataFromCertContext(der, uint32_t(derSize));
-    OPENSSL_free(der);
+    info.GetCertificateRawDataFromCertContext(der.constData(), uint32_t(der.size()));
 
     info.SerialNumber = SerialText(X509_get0_serialNumber(Context));
 

@@ -137,12 +137,9 @@ QByteArray DetachedCms(X509* certificate, EVP_PKEY* key, const EVP_MD* md, const
     std::unique_ptr<BIO, TBioFree> in(BIO_new_mem_buf(text.constData(), int(text.size())));
     if (!in || CMS_final(cms.get(), in.get(), nullptr, flags) != 1)
         RaiseSigningError();
-    unsigned char* der = nullptr;
-    const int size = i2d_CMS_ContentInfo(cms.get(), &der);
-    if (size <= 0)
+    const QByteArray signature = DerOf(cms.get(), i2d_CMS_ContentInfo);
+    if (signature.isEmpty())
         RaiseSigningError();
-    QByteArray signature(reinterpret_cast<const char*>(der), size);
-    OPENSSL_free(der);
     return signature;
 }
 

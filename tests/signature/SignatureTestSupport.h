@@ -1,16 +1,16 @@
 #pragma once
 // Certificates made with OpenSSL at test time, and a SoftHSM2 token world written before
 // the process first lists its tokens.
+#include "signature/X509Der.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -41,19 +41,10 @@ QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* s
 // A self-issued authority named name, with basicConstraints CA:TRUE.
 TCertTemplate AuthorityTemplate(const QList<TNamePart>& name);
 
-// The OpenSSL pieces the certificate, list and message makers share.
+// The OpenSSL pieces the certificate, list and message makers share, besides DerOf.
 void AddName(X509_NAME* name, const QList<TNamePart>& parts);
 ASN1_INTEGER* NewSerial(const QByteArray& octets);   // content octets; the caller frees it
 X509* ParseX509(const QByteArray& der);               // null for no certificate; the caller frees it
-template <class T>
-QByteArray DerOf(const T* object, int (*i2d)(const T*, unsigned char**))
-{
-    unsigned char* der = nullptr;
-    const int size = i2d(object, &der);
-    QByteArray result(reinterpret_cast<const char*>(der), std::max(size, 0));
-    OPENSSL_free(der);
-    return result;
-}
 QByteArray Pem(const QByteArray& der);
 QByteArray PublicKeyPem(EVP_PKEY* key);
 QByteArray PrivateKeyPem(EVP_PKEY* key);
