@@ -1,5 +1,6 @@
 #include "fakes/idcard/FakeIdCard.h"
 
+#include "fakes/common/FakeCms.h"
 #include "fakes/common/FakeHttpServer.h"
 #include "fakes/common/FakeSockets.h"
 
@@ -175,14 +176,7 @@ QByteArray TFakeIdCard::Sign(const QByteArray& data) const
     }
     if (!signer)
         return {};
-    TBio in = MemBio(data);
-    CMS_ContentInfo* cms = CMS_sign(signer->Certificate, signer->Key, signer->Chain, in.get(), CMS_DETACHED | CMS_BINARY);
-    unsigned char* der = nullptr;
-    const int n = cms ? i2d_CMS_ContentInfo(cms, &der) : -1;
-    CMS_ContentInfo_free(cms);
-    QByteArray out = n > 0 ? QByteArray(reinterpret_cast<const char*>(der), n) : QByteArray();
-    OPENSSL_free(der);
-    return out;
+    return SignDetachedCms(signer->Certificate, signer->Key, signer->Chain, data);
 }
 
 std::pair<int, QByteArray> TFakeIdCard::Answer(const QByteArray& body) const
