@@ -2,12 +2,11 @@
 // sends it over TCP to a loopback peer, reads the peer's reply frame and parses it. Input:
 // one byte that picks the operation (as in CryptoFrame: the code 0x61 + byte % 5), then
 // the bytes the peer sends back after it has read the request.
+#include "fakes/common/FakeSockets.h"
 #include "signature/dvnCryptoIMPL.h"
 
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,15 +37,9 @@ class TPeer {
 public:
     TPeer()
     {
-        FListen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(FListen, 4) != 0 || ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        FListen = fake::BindLoopbackSocket(Port);
+        if (FListen < 0 || ::listen(FListen, 4) != 0)
             abort();
-        Port = ntohs(a.sin_port);
         std::thread([this] { Serve(); }).detach();
     }
     void SetReply(const QByteArray& reply)

@@ -5,6 +5,7 @@
 #include "signature/AvestLoader.h"
 #include "signature/Pkcs11Tokens.h"
 #include "signature/krxSSVCore.h"
+#include "signature/X509Der.h"
 
 #include <openssl/err.h>
 #include <openssl/x509.h>
@@ -264,9 +265,7 @@ void AvestVerifySequence(const QByteArray& text, const QByteArray& signature, TE
 
     const QByteArray der = CertAttr(certificate.Get(), AVCM_CERT_DER, nullptr, QStringLiteral("AvCmGetCertAttr1"),
                                     QStringLiteral("AvCmGetCertAttr2"), s);
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    std::unique_ptr<X509, decltype(&X509_free)> x509(d2i_X509(nullptr, &p, long(der.size())), &X509_free);
-    ERR_clear_error();
+    const TX509Ptr x509 = X509FromDer(der);
     if (!x509)
         RaiseCryptoError(KCryptEBadEncode);
     FillCertInfoFromContext(x509.get(), info);

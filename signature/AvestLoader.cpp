@@ -98,6 +98,11 @@ bool IsAvestProviderType(int type)
     return type >= 420 && type <= 424;
 }
 
+bool IsAvestProviderName(const QString& providerName)
+{
+    return providerName.toUpper().contains(QLatin1String("AVEST CSP"));
+}
+
 const TAvestEntryPoints& AvestEntryPoints()
 {
     return GEntryPoints;

@@ -26,6 +26,8 @@ void SetAvestSettings(const TAvestSettings& settings);
 void LoadAvestSettings(const QString& iniFile);
 // Whether types 420 to 424 are the library's.
 bool IsAvestProviderType(int type);
+// Whether a provider's name is the Avest CSP's: it holds "AVEST CSP", in any case.
+bool IsAvestProviderName(const QString& providerName);
 
 // The entry points, in the order they are looked up.
 struct TAvestEntryPoints {

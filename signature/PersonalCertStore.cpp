@@ -104,14 +104,7 @@ QByteArray RevocationListDer(const QByteArray& content)
     ERR_clear_error();
     if (!crl)
         return {};
-    QByteArray der;
-    const int size = i2d_X509_CRL(crl, nullptr);
-    if (size > 0) {
-        der.resize(size);
-        auto* out = reinterpret_cast<unsigned char*>(der.data());
-        if (i2d_X509_CRL(crl, &out) != size)
-            der.clear();
-    }
+    const QByteArray der = DerOf(crl, i2d_X509_CRL);
     X509_CRL_free(crl);
     return der;
 }

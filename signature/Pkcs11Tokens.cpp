@@ -44,14 +44,7 @@ QByteArray PublicKeyInfoOf(PKCS11_KEY* key)
     EVP_PKEY* pkey = PKCS11_get_public_key(key);
     if (!pkey)
         return {};
-    QByteArray der;
-    const int size = i2d_PUBKEY(pkey, nullptr);
-    if (size > 0) {
-        der.resize(size);
-        auto* p = reinterpret_cast<unsigned char*>(der.data());
-        if (i2d_PUBKEY(pkey, &p) != size)
-            der.clear();
-    }
+    const QByteArray der = DerOf(pkey, i2d_PUBKEY);
     EVP_PKEY_free(pkey);
     return der;
 }

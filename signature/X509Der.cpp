@@ -1,20 +1,27 @@
 #include "signature/X509Der.h"
 
 #include <openssl/asn1.h>
+#include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include <ctime>
 
+void TX509Free::operator()(X509* x509) const
+{
+    X509_free(x509);
+}
+
+TX509Ptr X509FromDer(const QByteArray& der)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    TX509Ptr x509(d2i_X509(nullptr, &p, long(der.size())));
+    ERR_clear_error();
+    return x509;
+}
+
 QByteArray X509Der(X509* x509)
 {
-    if (!x509)
-        return {};
-    const int size = i2d_X509(x509, nullptr);
-    if (size <= 0)
-        return {};
-    QByteArray der(size, '\0');
-    auto* p = reinterpret_cast<unsigned char*>(der.data());
-    return i2d_X509(x509, &p) == size ? der : QByteArray();
+    return DerOf(x509, i2d_X509);
 }
 
 TDateTime CertTime(const ASN1_TIME* time)

@@ -48,22 +48,10 @@ QString FormatS(const QString& pattern, const QStringList& values)
     return text;
 }
 
-struct TX509Free {
-    void operator()(X509* x) const { X509_free(x); }
-};
 struct TPKeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
-using TX509Ptr = std::unique_ptr<X509, TX509Free>;
 using TPKeyPtr = std::unique_ptr<EVP_PKEY, TPKeyFree>;
-
-TX509Ptr ParseCertificate(const QByteArray& der)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    TX509Ptr x509(d2i_X509(nullptr, &p, long(der.size())));
-    ERR_clear_error();
-    return x509;
-}
 
 TPKeyPtr ParsePublicKey(const QByteArray& der)
 {
@@ -245,23 +233,18 @@ QString ProviderNameOf(const TTokenProvider& token)
     return TokenProviderName(token);
 }
 
-bool IsAvestName(const QString& providerName)
-{
-    return providerName.toUpper().contains(QLatin1String("AVEST CSP"));
-}
-
 // A token of the Avest CSP carries the library's type, so that its signatures are checked
 // by the library.
 uint32_t ProviderTypeOf(const QString& providerName)
 {
-    return IsAvestName(providerName) ? AvestSettings().ProviderType : ProviderTypePkcs11Token;
+    return IsAvestProviderName(providerName) ? AvestSettings().ProviderType : ProviderTypePkcs11Token;
 }
 
 // The display name of a certificate; empty when it cannot be described.
 QString CertNameOf(const QByteArray& der)
 {
     try {
-        TX509Ptr x509 = ParseCertificate(der);
+        TX509Ptr x509 = X509FromDer(der);
         if (!x509)
             return {};
         TCertInfo info;
@@ -401,12 +384,10 @@ void FillCertInfoFromContext(X509* Context, TCertInfo* CertInfo)
     TCertInfo& info = *CertInfo;
     info.Clear();
 
-    unsigned char* der = nullptr;
-    const int derSize = i2d_X509(Context, &der);
-    if (derSize <= 0)
+    const QByteArray der = X509Der(Context);
+    if (der.isEmpty())
         RaiseCryptoError(KCryptEBadEncode);
-    info.GetCertificateRawDataFromCertContext(der, uint32_t(derSize));
-    OPENSSL_free(der);
+    info.GetCertificateRawDataFromCertContext(der.constData(), uint32_t(der.size()));
 
     info.SerialNumber = SerialText(X509_get0_serialNumber(Context));
 
@@ -571,7 +552,7 @@ QString TSimpleSignVerify::About() const
 void TSimpleSignVerify::NoteProviders(const QStringList& providerNames)
 {
     for (const QString& name : providerNames)
-        if (!FIsAvestExists && IsAvestName(name))
+        if (!FIsAvestExists && IsAvestProviderName(name))
             FIsAvestExists = true;
     // A configured library is an installed Avest provider of its own type.
     const TAvestSettings avest = AvestSettings();
@@ -624,7 +605,7 @@ void TSimpleSignVerify::GetContainerList(TContainerList& slContainerList, TSignC
         for (const QByteArray& keyInfo : keyInfos)
             lineKeys.push_back(ParsePublicKey(keyInfo));
         for (const QByteArray& der : TPersonalCertStore::Certificates()) {
-            TX509Ptr x509 = ParseCertificate(der);
+            TX509Ptr x509 = X509FromDer(der);
             EVP_PKEY* certKey = x509 ? X509_get0_pubkey(x509.get()) : nullptr;
             if (!certKey)
                 continue;
@@ -703,7 +684,7 @@ void TSimpleSignVerify::GetCertificateList(QStringList& slCertificateList)
 {
     slCertificateList.clear();
     for (const QByteArray& der : TPersonalCertStore::Certificates())
-        if (TX509Ptr x509 = ParseCertificate(der)) {
+        if (TX509Ptr x509 = X509FromDer(der)) {
             try {
                 slCertificateList.append(SimpleName(X509_get_subject_name(x509.get())));
             } catch (const Exception&) {
@@ -714,7 +695,7 @@ void TSimpleSignVerify::GetCertificateList(QStringList& slCertificateList)
 
 void TSimpleSignVerify::GetCertificateInfoFromStream(const QByteArray& msCertificate, TCertInfo& CertificateInfo)
 {
-    TX509Ptr x509 = ParseCertificate(msCertificate);
+    TX509Ptr x509 = X509FromDer(msCertificate);
     if (!x509)
         RaiseCryptoError(KCryptEBadEncode);
     FillCertInfoFromContext(x509.get(), &CertificateInfo);

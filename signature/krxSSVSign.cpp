@@ -5,7 +5,9 @@
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/Exception.h"
+#include "signature/AvestLoader.h"
 #include "signature/PersonalCertStore.h"
+#include "signature/X509Der.h"
 #include "signature/Pkcs11Tokens.h"
 #include "signature/dvnCryptoIMPL.h"
 
@@ -39,9 +41,6 @@ const QString KNoAvest = QStringLiteral("Для импорта атрибутн�
                                         "Avest CSP соответствующей версии.");
 const QString KBadBase64 = QStringLiteral("Данные для подписания не являются текстом в кодировке Base64");
 
-struct TX509Free {
-    void operator()(X509* x) const { X509_free(x); }
-};
 struct TBioFree {
     void operator()(BIO* b) const { BIO_free(b); }
 };
@@ -51,7 +50,6 @@ struct TCmsFree {
 struct TTimeFree {
     void operator()(ASN1_TIME* t) const { ASN1_TIME_free(t); }
 };
-using TX509Ptr = std::unique_ptr<X509, TX509Free>;
 
 // The certificate a container signs with: its CertData, parsed.
 TX509Ptr SignerCertificate(const TContainerInfo& container)
@@ -59,9 +57,7 @@ TX509Ptr SignerCertificate(const TContainerInfo& container)
     const TCertEncodedData data = container.CertData();
     if (!data.IsAvailable)
         RaiseCryptoError(KCryptENotFound);
-    const auto* p = reinterpret_cast<const unsigned char*>(data.CertEncodedData.constData());
-    TX509Ptr x509(d2i_X509(nullptr, &p, long(data.CertEncodedData.size())));
-    ERR_clear_error();
+    TX509Ptr x509 = X509FromDer(data.CertEncodedData);
     if (!x509)
         RaiseCryptoError(KCryptEBadEncode);
     return x509;
@@ -141,12 +137,9 @@ QByteArray DetachedCms(X509* certificate, EVP_PKEY* key, const EVP_MD* md, const
     std::unique_ptr<BIO, TBioFree> in(BIO_new_mem_buf(text.constData(), int(text.size())));
     if (!in || CMS_final(cms.get(), in.get(), nullptr, flags) != 1)
         RaiseSigningError();
-    unsigned char* der = nullptr;
-    const int size = i2d_CMS_ContentInfo(cms.get(), &der);
-    if (size <= 0)
+    const QByteArray signature = DerOf(cms.get(), i2d_CMS_ContentInfo);
+    if (signature.isEmpty())
         RaiseSigningError();
-    QByteArray signature(reinterpret_cast<const char*>(der), size);
-    OPENSSL_free(der);
     return signature;
 }
 
@@ -158,11 +151,6 @@ QStringList BatchPieces(const QString& input)
         if (piece.isEmpty())
             throw Exception(KEmptyText);
     return pieces;
-}
-
-bool IsAvestContainer(const TContainerInfo& container)
-{
-    return container.ProviderName.toUpper().contains(QLatin1String("AVEST CSP"));
 }
 
 void AppendSignature(QString& list, const QString& base64, int providerType)
@@ -217,7 +205,7 @@ void TSimpleSignVerify::SignByCont(const TContainerInfo* AContainerInfo, const Q
             FillCertInfoFromCertificateInfo(ACertificateInfo, &certificate);
         return;
     }
-    if (IsAvestContainer(container) && AvestLibraryLoaded()) {
+    if (IsAvestProviderName(container.ProviderName) && AvestLibraryLoaded()) {
         if (ACertificateInfo) {
             TX509Ptr certificate = SignerCertificate(container);
             FillCertInfoFromContext(certificate.get(), ACertificateInfo);
@@ -295,7 +283,7 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo* AContainerIn
         }
         return;
     }
-    if (!IsAvestContainer(container) || !AvestLibraryLoaded())
+    if (!IsAvestProviderName(container.ProviderName) || !AvestLibraryLoaded())
         throw Exception(KBatchRefused);
     if (ACertificateInfo) {
         TX509Ptr certificate = SignerCertificate(container);

@@ -59,7 +59,6 @@ struct TFree {
     void operator()(T* p) const { F(p); }
 };
 using TCmsPtr = std::unique_ptr<CMS_ContentInfo, TFree<CMS_ContentInfo, CMS_ContentInfo_free>>;
-using TX509Ptr = std::unique_ptr<X509, TFree<X509, X509_free>>;
 using TCrlPtr = std::unique_ptr<X509_CRL, TFree<X509_CRL, X509_CRL_free>>;
 using TStorePtr = std::unique_ptr<X509_STORE, TFree<X509_STORE, X509_STORE_free>>;
 using TStoreCtxPtr = std::unique_ptr<X509_STORE_CTX, TFree<X509_STORE_CTX, X509_STORE_CTX_free>>;
@@ -80,14 +79,6 @@ using TCrlsPtr = std::unique_ptr<STACK_OF(X509_CRL), TFree<STACK_OF(X509_CRL), F
 {
     ERR_clear_error();
     RaiseCryptoError(code);
-}
-
-TX509Ptr CertificateOf(const QByteArray& der)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    TX509Ptr x509(d2i_X509(nullptr, &p, long(der.size())));
-    ERR_clear_error();
-    return x509;
 }
 
 TCrlPtr RevocationListOf(const QByteArray& der)
@@ -232,7 +223,7 @@ int CollectError(int ok, X509_STORE_CTX* ctx)
 void AddCertificates(STACK_OF(X509)* stack, const QList<QByteArray>& ders)
 {
     for (const QByteArray& der : ders)
-        if (TX509Ptr x509 = CertificateOf(der))
+        if (TX509Ptr x509 = X509FromDer(der))
             sk_X509_push(stack, x509.release());
 }
 
@@ -405,7 +396,7 @@ void TSimpleSignVerify::VerifyCMS(const QByteArray& msText, const QByteArray& ms
             sk_X509_push(untrusted.get(), sk_X509_value(messageCerts.get(), i));
     if (ChainEngine == ceCurrentUser) {
         for (const QByteArray& der : TPersonalCertStore::CertificatesIn(TPersonalCertStore::RootFolder()))
-            if (TX509Ptr root = CertificateOf(der))
+            if (TX509Ptr root = X509FromDer(der))
                 X509_STORE_add_cert(store.get(), root.get());
         AddCertificates(untrusted.get(), TPersonalCertStore::Certificates());
         AddCertificates(untrusted.get(), TPersonalCertStore::CertificatesIn(TPersonalCertStore::CAFolder()));

@@ -1,5 +1,7 @@
 #include "fakes/cryptoservice/FakeCryptoService.h"
 
+#include "fakes/common/FakeCms.h"
+
 #include <QCryptographicHash>
 #include <QXmlStreamWriter>
 
@@ -494,14 +496,9 @@ QByteArray TFakeCryptoService::Answer(const TRecordedRequest& request, uint8_t& 
         if (request.Children.value(QStringLiteral("Password")) != e->Identity.Password)
             return error(QStringLiteral("Неверный пароль"));
         const QByteArray content = QByteArray::fromBase64(request.Children.value(QStringLiteral("Content")).toLatin1());
-        TBio in(BIO_new_mem_buf(content.constData(), int(content.size())));
-        TCms cms(CMS_sign(e->Pair.Cert.get(), e->Pair.Key.get(), nullptr, in.get(), CMS_DETACHED | CMS_BINARY));
-        unsigned char* der = nullptr;
-        const int n = cms ? i2d_CMS_ContentInfo(cms.get(), &der) : -1;
-        if (n <= 0)
+        const QByteArray signature = fake::SignDetachedCms(e->Pair.Cert.get(), e->Pair.Key.get(), nullptr, content).toBase64();
+        if (signature.isEmpty())
             return error(QStringLiteral("Не удалось подписать данные"));
-        const QByteArray signature = QByteArray(reinterpret_cast<const char*>(der), n).toBase64();
-        OPENSSL_free(der);
         return Response(request.Type, [&](QXmlStreamWriter& w) {
             WriteCertificate(w, e->Pair.Cert.get());
             w.writeTextElement(QStringLiteral("Signature"), QString::fromLatin1(signature));

@@ -1,14 +1,13 @@
 // The fake exchange's server: routing by address, the call log, scripted replies.
 #include "fakes/exchange/FakeExchange.h"
 
+#include "fakes/common/FakeHttpServer.h"
 #include "fakes/common/FakeSockets.h"
 #include "fakes/exchange/FakeServices.h"
 #include "platform/Exception.h"
 #include "soap/SoapErrors.h"
 
 #include <httplib.h>
-
-#include <signal.h>
 
 #include <chrono>
 
@@ -187,11 +186,7 @@ int TFakeExchange::Start(int port) {
     server->set_payload_max_length(KMaxRequestBytes);
     server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { HandleHttp(&req, &res); });
 
-    int bound = port;
-    if (port == 0)
-        bound = server->bind_to_any_port("127.0.0.1");
-    else if (!server->bind_to_port("127.0.0.1", port))
-        bound = -1;
+    const int bound = fake::BindLoopback(*server, port);
     if (bound <= 0)
         throw Exception(QString("The fake exchange cannot listen on 127.0.0.1:%1").arg(port));
 
@@ -200,20 +195,8 @@ int TFakeExchange::Start(int port) {
         FStopping = false;
         FPort = bound;
     }
-    httplib::Server* raw = server.get();
     FServer = std::move(server);
-    FListenThread = std::thread([raw] {
-        // A peer that went away must not kill the process with SIGPIPE; the pool's threads
-        // inherit this mask.
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &set, nullptr);
-        raw->listen_after_bind();
-    });
-    // stop() before the loop runs would be lost; wait (bounded) until it runs.
-    for (int i = 0; i < 500 && !raw->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    FListenThread = fake::RunServer(*FServer);
     return bound;
 }
 
@@ -225,10 +208,7 @@ void TFakeExchange::Stop() {
         FStopping = true;
     }
     FWake.notify_all();
-    FServer->stop();
-    if (FListenThread.joinable())
-        FListenThread.join();
-    FServer.reset();
+    fake::StopServer(FServer, FListenThread);
     std::lock_guard lock(FMutex);
     FStopping = false;
 }

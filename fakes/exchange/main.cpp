@@ -3,6 +3,7 @@
 // --trust: the CA certificates (PEM) whose certificates a signature login accepts; each
 // --user-cert gives a demo user a certificate (PEM) to sign in with. Without --trust any
 // well-formed signature signs in as "trader5". Prints "fake-exchange listening on http://127.0.0.1:PORT" and serves until SIGINT or SIGTERM.
+#include "fakes/common/FakeProgram.h"
 #include "fakes/exchange/FakeDeals.h"
 #include "fakes/exchange/FakeExchange.h"
 #include "fakes/exchange/FakeFrames.h"
@@ -15,7 +16,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -116,12 +116,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The server's threads inherit this mask, so the signals reach sigwait below only.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    fake::BlockStopSignals();
 
     fake::TFakeExchange exchange(std::move(model));
     // The demo users (password "demo") and the felling-services section: sessions, period
@@ -153,8 +148,7 @@ int main(int argc, char** argv) {
     std::printf("fake-exchange listening on %s\n", exchange.BaseURL().toUtf8().constData());
     std::fflush(stdout);
 
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
+    fake::WaitForStopSignal();
     exchange.Stop();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "fakes/idcard/FakeIdCard.h"
 
+#include "fakes/common/FakeCms.h"
+#include "fakes/common/FakeHttpServer.h"
 #include "fakes/common/FakeSockets.h"
 
 #include <httplib.h>
@@ -11,8 +13,6 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-
-#include <signal.h>
 
 #include <chrono>
 
@@ -111,11 +111,7 @@ int TFakeIdCard::Start(int port)
     server->set_keep_alive_timeout(1);
     server->set_payload_max_length(KMaxRequestBytes);
     server->Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(&req, &res); });
-    int bound = port;
-    if (port == 0)
-        bound = server->bind_to_any_port("127.0.0.1");
-    else if (!server->bind_to_port("127.0.0.1", port))
-        bound = -1;
+    const int bound = fake::BindLoopback(*server, port);
     if (bound <= 0)
         return -1;
     {
@@ -123,17 +119,8 @@ int TFakeIdCard::Start(int port)
         FStopping = false;
         FPort = bound;
     }
-    httplib::Server* raw = server.get();
     FServer = std::move(server);
-    FThread = std::thread([raw] {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &set, nullptr);
-        raw->listen_after_bind();
-    });
-    for (int i = 0; i < 500 && !raw->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    FThread = fake::RunServer(*FServer);
     return bound;
 }
 
@@ -146,10 +133,7 @@ void TFakeIdCard::Stop()
         FStopping = true;
     }
     FWake.notify_all();
-    FServer->stop();
-    if (FThread.joinable())
-        FThread.join();
-    FServer.reset();
+    fake::StopServer(FServer, FThread);
     std::lock_guard lock(FMutex);
     FPort = -1;
 }
@@ -192,14 +176,7 @@ QByteArray TFakeIdCard::Sign(const QByteArray& data) const
     }
     if (!signer)
         return {};
-    TBio in = MemBio(data);
-    CMS_ContentInfo* cms = CMS_sign(signer->Certificate, signer->Key, signer->Chain, in.get(), CMS_DETACHED | CMS_BINARY);
-    unsigned char* der = nullptr;
-    const int n = cms ? i2d_CMS_ContentInfo(cms, &der) : -1;
-    CMS_ContentInfo_free(cms);
-    QByteArray out = n > 0 ? QByteArray(reinterpret_cast<const char*>(der), n) : QByteArray();
-    OPENSSL_free(der);
-    return out;
+    return SignDetachedCms(signer->Certificate, signer->Key, signer->Chain, data);
 }
 
 std::pair<int, QByteArray> TFakeIdCard::Answer(const QByteArray& body) const

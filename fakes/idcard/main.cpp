@@ -3,11 +3,11 @@
 // Signs with the key and certificate of the files (PEM; the chain's certificates go into
 // each signature). Prints "fake-idcard listening on http://127.0.0.1:PORT/sign_kta_cms" and
 // serves until SIGINT or SIGTERM.
+#include "fakes/common/FakeProgram.h"
 #include "fakes/idcard/FakeIdCard.h"
 
 #include <QFile>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,11 +67,7 @@ int main(int argc, char** argv)
     if (!ReadAll(keyFile, key) || !ReadAll(certFile, cert) || (!chainFile.empty() && !ReadAll(chainFile, chain)))
         return Usage("a key or certificate file cannot be read");
 
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    fake::BlockStopSignals();
 
     fake::TFakeIdCard card;
     if (!card.SetSigner(key, cert, chain))
@@ -82,8 +78,7 @@ int main(int argc, char** argv)
     }
     std::printf("fake-idcard listening on %s\n", card.URL().toUtf8().constData());
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
+    fake::WaitForStopSignal();
     card.Stop();
     return 0;
 }

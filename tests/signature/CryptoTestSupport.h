@@ -1,12 +1,10 @@
 #pragma once
 // The fake crypto service on an ephemeral loopback port, for the tests of the client.
+#include "fakes/common/FakeSockets.h"
 #include "fakes/cryptoservice/FakeCryptoService.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace vgtest {
@@ -26,17 +24,7 @@ protected:
 // but not listening, so a connection is refused.
 class TRefusingPort {
 public:
-    TRefusingPort()
-    {
-        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (FSocket >= 0 && ::bind(FSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            FPort = ntohs(addr.sin_port);
-    }
+    TRefusingPort() { FSocket = fake::BindLoopbackSocket(FPort); }
     ~TRefusingPort()
     {
         if (FSocket >= 0)

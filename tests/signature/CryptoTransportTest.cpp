@@ -2,6 +2,11 @@
 #include "signature/dvnWinsockNetworkManager.h"
 #include "tests/signature/CryptoTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <vector>
 

@@ -44,8 +44,7 @@ bool VerifiesOver(const QByteArray& der, const QByteArray& content, const QByteA
 {
     const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
     CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &p, long(der.size()));
-    const auto* c = reinterpret_cast<const unsigned char*>(caDer.constData());
-    X509* ca = d2i_X509(nullptr, &c, long(caDer.size()));
+    X509* ca = ParseX509(caDer);
     X509_STORE* store = X509_STORE_new();
     X509_STORE_add_cert(store, ca);
     BIO* in = BIO_new_mem_buf(content.constData(), int(content.size()));

@@ -7,36 +7,13 @@
 
 namespace sigtest {
 
-TKey NewEcKey()
-{
-    return TKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
-}
-
-static X509* ParseX509(const QByteArray& der)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    return d2i_X509(nullptr, &p, long(der.size()));
-}
-
-static ASN1_INTEGER* Serial(const QByteArray& octets)
-{
-    BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(octets.constData()), int(octets.size()), nullptr);
-    ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(bn, nullptr);
-    BN_free(bn);
-    return serial;
-}
-
 QByteArray MakeCrl(EVP_PKEY* key, const QList<TNamePart>& issuer, const QDateTime& thisUpdate,
                    const QDateTime& nextUpdate, const QList<TRevokedEntry>& revoked)
 {
     X509_CRL* crl = X509_CRL_new();
     X509_CRL_set_version(crl, 1);
     X509_NAME* name = X509_NAME_new();
-    for (const auto& [field, value] : issuer) {
-        const QByteArray v = value.toUtf8();
-        X509_NAME_add_entry_by_txt(name, field.toLatin1().constData(), MBSTRING_UTF8,
-                                   reinterpret_cast<const unsigned char*>(v.constData()), int(v.size()), -1, 0);
-    }
+    AddName(name, issuer);
     X509_CRL_set_issuer_name(crl, name);
     X509_NAME_free(name);
     ASN1_TIME* t = ASN1_TIME_set(nullptr, time_t(thisUpdate.toSecsSinceEpoch()));
@@ -46,7 +23,7 @@ QByteArray MakeCrl(EVP_PKEY* key, const QList<TNamePart>& issuer, const QDateTim
     ASN1_TIME_free(t);
     for (const TRevokedEntry& r : revoked) {
         X509_REVOKED* entry = X509_REVOKED_new();
-        ASN1_INTEGER* serial = Serial(r.Serial);
+        ASN1_INTEGER* serial = NewSerial(r.Serial);
         X509_REVOKED_set_serialNumber(entry, serial);
         ASN1_INTEGER_free(serial);
         ASN1_TIME* when = ASN1_TIME_set(nullptr, time_t(r.When.toSecsSinceEpoch()));
@@ -62,20 +39,8 @@ QByteArray MakeCrl(EVP_PKEY* key, const QList<TNamePart>& issuer, const QDateTim
     }
     X509_CRL_sort(crl);
     X509_CRL_sign(crl, key, EVP_sha256());
-    unsigned char* der = nullptr;
-    const int size = i2d_X509_CRL(crl, &der);
-    QByteArray result(reinterpret_cast<const char*>(der), size);
-    OPENSSL_free(der);
+    const QByteArray result = DerOf(crl, i2d_X509_CRL);
     X509_CRL_free(crl);
-    return result;
-}
-
-static QByteArray CmsDer(CMS_ContentInfo* cms)
-{
-    unsigned char* der = nullptr;
-    const int size = i2d_CMS_ContentInfo(cms, &der);
-    QByteArray result(reinterpret_cast<const char*>(der), size);
-    OPENSSL_free(der);
     return result;
 }
 
@@ -107,7 +72,7 @@ QByteArray SignDetached(const QByteArray& text, const QByteArray& certificate, E
         bytes[bytes.size() - 8] = char(bytes[bytes.size() - 8] ^ 0x5A);
         ASN1_STRING_set(value, bytes.constData(), int(bytes.size()));
     }
-    const QByteArray der = CmsDer(cms);
+    const QByteArray der = DerOf(cms, i2d_CMS_ContentInfo);
     CMS_ContentInfo_free(cms);
     X509_free(signer);
     sk_X509_pop_free(extra, X509_free);
@@ -121,7 +86,7 @@ QByteArray CertificatesOnly(const QList<QByteArray>& certificates)
         sk_X509_push(certs, ParseX509(der));
     CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, certs, nullptr, CMS_PARTIAL);
     CMS_final(cms, nullptr, nullptr, 0);
-    const QByteArray der = CmsDer(cms);
+    const QByteArray der = DerOf(cms, i2d_CMS_ContentInfo);
     CMS_ContentInfo_free(cms);
     sk_X509_pop_free(certs, X509_free);
     return der;
@@ -129,14 +94,10 @@ QByteArray CertificatesOnly(const QList<QByteArray>& certificates)
 
 TPki::TPki(const QString& leafNotBefore, const QString& leafNotAfter)
 {
-    const QByteArray ca = QByteArray("\x30\x03\x01\x01\xFF", 5); // basicConstraints CA:TRUE
-    TCertTemplate root;
-    root.Subject = RootName;
-    root.Issuer = RootName;
+    TCertTemplate root = AuthorityTemplate(RootName);
     root.Serial = "\x01";
     root.NotBefore = "20200101000000Z";
     root.NotAfter = "20351231000000Z";
-    root.Extensions = {{"2.5.29.19", ca}};
     Root = MakeCertificate(root, RootKey.get());
     TCertTemplate authority = root;
     authority.Subject = CAName;

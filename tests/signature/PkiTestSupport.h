@@ -12,8 +12,6 @@
 
 namespace sigtest {
 
-TKey NewEcKey();
-
 struct TRevokedEntry {
     QByteArray Serial;  // content octets
     QDateTime When;

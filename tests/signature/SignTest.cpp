@@ -37,7 +37,7 @@ struct TSigningWorld {
     TTokenWorld Folders;
     TKey Ca = NewKey();
     TKey Rsa = NewKey();
-    TKey Ec{EVP_EC_gen("P-256"), EVP_PKEY_free};
+    TKey Ec = NewEcKey();
     TKey EdCa{EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free};
     TKey EdSigned = NewKey();
     QByteArray CaCert, RsaCert, EcCert, EdSignedCert;
@@ -54,10 +54,7 @@ struct TSigningWorld {
             t.Extensions = {{"2.5.29.15", KeyUsageDer()}};
             return MakeCertificate(t, key, ca);
         };
-        TCertTemplate ca;
-        ca.Subject = ca.Issuer = {{"CN", "Тестовый УЦ"}};
-        ca.Extensions = {{"2.5.29.19", QByteArray("\x30\x03\x01\x01\xFF", 5)}}; // cA TRUE
-        CaCert = MakeCertificate(ca, Ca.get());
+        CaCert = MakeCertificate(AuthorityTemplate({{"CN", "Тестовый УЦ"}}), Ca.get());
         RsaCert = issued("Иванов Иван", "\x21", Rsa.get(), Ca.get());
         EcCert = issued("Петров Пётр", "\x22", Ec.get(), Ca.get());
         EdSignedCert = issued("Сидоров Сидор", "\x23", EdSigned.get(), EdCa.get());
@@ -70,13 +67,8 @@ struct TSigningWorld {
     // libp11 stores RSA keys only: the EC pair goes in with the token's own tool.
     bool ImportEc()
     {
-        BIO* bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PrivateKey(bio, Ec.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        char* data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
         const QString pem = Folders.Root() + "/ec.pem";
-        const bool written = WriteFile(pem, QByteArray(data, size));
-        BIO_free(bio);
+        const bool written = WriteFile(pem, PrivateKeyPem(Ec.get()));
         QProcess tool;
         tool.start("softhsm2-util", {"--import", pem, "--token", "Подписи", "--label", "ec", "--id", "22", "--pin",
                                      UserPin});

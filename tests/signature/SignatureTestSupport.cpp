@@ -12,6 +12,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +25,12 @@ TKey NewKey()
     return TKey(EVP_RSA_gen(1024), EVP_PKEY_free);
 }
 
-static void AddName(X509_NAME* name, const QList<TNamePart>& parts)
+TKey NewEcKey()
+{
+    return TKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
+}
+
+void AddName(X509_NAME* name, const QList<TNamePart>& parts)
 {
     for (const auto& [field, value] : parts) {
         const QByteArray v = value.toUtf8();
@@ -32,23 +39,27 @@ static void AddName(X509_NAME* name, const QList<TNamePart>& parts)
     }
 }
 
-static QByteArray Der(X509* x509)
+ASN1_INTEGER* NewSerial(const QByteArray& octets)
 {
-    unsigned char* der = nullptr;
-    const int size = i2d_X509(x509, &der);
-    QByteArray result(reinterpret_cast<const char*>(der), size);
-    OPENSSL_free(der);
-    return result;
+    BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(octets.constData()), int(octets.size()), nullptr);
+    ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(bn, nullptr);
+    BN_free(bn);
+    return serial;
+}
+
+X509* ParseX509(const QByteArray& der)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    return d2i_X509(nullptr, &p, long(der.size()));
 }
 
 QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* signer)
 {
     X509* x509 = X509_new();
     X509_set_version(x509, 2);
-    BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(cert.Serial.constData()), int(cert.Serial.size()),
-                           nullptr);
-    BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x509));
-    BN_free(bn);
+    ASN1_INTEGER* serial = NewSerial(cert.Serial);
+    X509_set_serialNumber(x509, serial);
+    ASN1_INTEGER_free(serial);
     ASN1_TIME_set_string(X509_getm_notBefore(x509), cert.NotBefore.toLatin1().constData());
     ASN1_TIME_set_string(X509_getm_notAfter(x509), cert.NotAfter.toLatin1().constData());
     AddName(X509_get_subject_name(x509), cert.Subject);
@@ -67,53 +78,52 @@ QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* s
     EVP_PKEY* by = signer ? signer : key;
     // Ed25519 signs without a separate digest.
     X509_sign(x509, by, EVP_PKEY_get_id(by) == EVP_PKEY_ED25519 ? nullptr : EVP_sha256());
-    const QByteArray der = Der(x509);
+    const QByteArray der = DerOf(x509, i2d_X509);
     X509_free(x509);
     return der;
 }
 
-QByteArray Pem(const QByteArray& der)
+TCertTemplate AuthorityTemplate(const QList<TNamePart>& name)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    X509* x509 = d2i_X509(nullptr, &p, long(der.size()));
+    TCertTemplate ca;
+    ca.Subject = ca.Issuer = name;
+    ca.Extensions = {{"2.5.29.19", QByteArray("\x30\x03\x01\x01\xFF", 5)}};   // CA:TRUE
+    return ca;
+}
+
+// What write puts into a memory BIO.
+static QByteArray Written(const std::function<void(BIO*)>& write)
+{
     BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, x509);
+    write(bio);
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
-    QByteArray pem(data, size);
+    QByteArray bytes(data, size);
     BIO_free(bio);
+    return bytes;
+}
+
+QByteArray Pem(const QByteArray& der)
+{
+    X509* x509 = ParseX509(der);
+    const QByteArray pem = Written([x509](BIO* bio) { PEM_write_bio_X509(bio, x509); });
     X509_free(x509);
     return pem;
 }
 
 QByteArray PublicKeyPem(EVP_PKEY* key)
 {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PUBKEY(bio, key);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    QByteArray pem(data, size);
-    BIO_free(bio);
-    return pem;
+    return Written([key](BIO* bio) { PEM_write_bio_PUBKEY(bio, key); });
 }
 
 QByteArray PrivateKeyPem(EVP_PKEY* key)
 {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    QByteArray pem(data, size);
-    BIO_free(bio);
-    return pem;
+    return Written([key](BIO* bio) { PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); });
 }
 
 TSmallPki::TSmallPki(const QString& caName) : CaName(caName)
 {
-    TCertTemplate ca;
-    ca.Subject = ca.Issuer = {{"CN", caName}};
-    ca.Extensions = {{"2.5.29.19", QByteArray("\x30\x03\x01\x01\xFF", 5)}};   // CA:TRUE
-    CaCertificate = MakeCertificate(ca, CaKey.get());
+    CaCertificate = MakeCertificate(AuthorityTemplate({{"CN", caName}}), CaKey.get());
 }
 
 QByteArray TSmallPki::Issue(const QString& commonName, EVP_PKEY* key, const QByteArray& serial) const
@@ -223,8 +233,7 @@ static int StoreToken(const QByteArray& label, const QList<TTokenKey>& keys)
             PKCS11_store_public_key(slot->token, k.Key.get(), keyLabel.data(), idBytes, size_t(id.size())) != 0)
             return 14;
         if (!k.Certificate.isEmpty()) {
-            const auto* p = reinterpret_cast<const unsigned char*>(k.Certificate.constData());
-            X509* x509 = d2i_X509(nullptr, &p, long(k.Certificate.size()));
+            X509* x509 = ParseX509(k.Certificate);
             if (!x509 || PKCS11_store_certificate(slot->token, x509, keyLabel.data(), idBytes, size_t(id.size()),
                                                   nullptr) != 0)
                 return 15;

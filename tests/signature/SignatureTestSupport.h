@@ -1,6 +1,8 @@
 #pragma once
 // Certificates made with OpenSSL at test time, and a SoftHSM2 token world written before
 // the process first lists its tokens.
+#include "signature/X509Der.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,6 +21,7 @@ struct TPKeyFree {
 };
 using TKey = std::shared_ptr<EVP_PKEY>;
 TKey NewKey();
+TKey NewEcKey(); // P-256
 
 // A name attribute given by OID (or OpenSSL short name) and its UTF-8 value.
 using TNamePart = std::pair<QString, QString>;
@@ -35,6 +38,13 @@ struct TCertTemplate {
 
 // DER of a certificate of key, signed by signer (the key itself when null).
 QByteArray MakeCertificate(const TCertTemplate& cert, EVP_PKEY* key, EVP_PKEY* signer = nullptr);
+// A self-issued authority named name, with basicConstraints CA:TRUE.
+TCertTemplate AuthorityTemplate(const QList<TNamePart>& name);
+
+// The OpenSSL pieces the certificate, list and message makers share, besides DerOf.
+void AddName(X509_NAME* name, const QList<TNamePart>& parts);
+ASN1_INTEGER* NewSerial(const QByteArray& octets);   // content octets; the caller frees it
+X509* ParseX509(const QByteArray& der);               // null for no certificate; the caller frees it
 QByteArray Pem(const QByteArray& der);
 QByteArray PublicKeyPem(EVP_PKEY* key);
 QByteArray PrivateKeyPem(EVP_PKEY* key);
