@@ -1,4 +1,5 @@
 #include "client/demands/UCompareDemands.h"
+#include "client/demands/DetailPanels.h"
 
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
@@ -426,15 +427,9 @@ void TFCompareDemands::FillHeader(const TEdition& e, const TPriceCols& cols, con
 {
     const QString dOn = r.Field(u"D_ON");
     e.Title->setText(KEditionTitle + dOn);
-    e.NumLot->setText(r.Field(u"NUM_LOT"));
-    e.LotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    e.Act->setText(r.Field(u"ACT"));
-    e.Valuta->setText(r.Field(u"VALUTA"));
-    e.Certificate->setText(r.Field(u"SERTIFICATE"));
-    e.DeliveryPeriod->setPlainText(r.Field(u"DELIVERY_PERIOD"));
-    e.PayCondition->setPlainText(r.Field(u"USL_OPL"));
-    e.AddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
-    e.Location->setPlainText(r.Field(u"LOCATION"));
+    DetailPanels::FillLotControls(
+        {e.NumLot, e.LotValue, e.Act, e.Valuta, e.Certificate, e.Location, e.DeliveryPeriod, e.PayCondition, e.AddInfo},
+        r);
     e.PriceStep->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
     sgRootGoods->SetCells(cols.Start, 0, QStringLiteral("Старт.цена на ") + dOn);
     sgRootGoods->SetCells(cols.Cur, 0, QStringLiteral("Тек.цена на ") + dOn);

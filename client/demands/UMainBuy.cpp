@@ -1,6 +1,7 @@
 #include "client/demands/UMainBuy.h"
 
 #include "client/demands/BuyDemand.h"
+#include "client/demands/DetailPanels.h"
 #include "client/demands/EntryEditors.h"
 #include "client/demands/DemandData.h"
 #include "client/demands/GoodsGridCells.h"
@@ -586,15 +587,16 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     seBuyCurCostWithVat->setValue(FHasCurCost ? curCost : 0);
 
     lblBuyDemand->setText(QString::number(demandId));
-    lblBuyNumLot->setText(r.Field(u"NUM_LOT"));
-    lblBuyLotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    lblBuyValuta->setText(currency);
+    DetailPanels::FillLotControls({.NumLot = lblBuyNumLot,
+                                   .LotValue = lblBuyLotValue,
+                                   .Valuta = lblBuyValuta,
+                                   .Certificate = lblBuyCertificate,
+                                   .Location = meBuyLocation,
+                                   .AddInfo = meBuyAddInfo},
+                                  r);
     const QString step = Host.PriceStepText ? Host.PriceStepText() : QString();
     lblBuyPriceStep->setText(step + u'%');
-    lblBuyCertificate->setText(r.Field(u"SERTIFICATE"));
     beBuyPayCondition->SetText(r.Field(u"USL_OPL"));
-    meBuyLocation->setPlainText(r.Field(u"LOCATION"));
-    meBuyAddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
 
     double act = 0;
     const bool ownRate = TryStrToFloat(r.Field(u"ACT").trimmed(), act);

@@ -369,12 +369,8 @@ TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFields& r, bool edita
     SetControlTag(btnEditDemand3, 0);
     FillDelivery(r);
     const QString currency = r.Field(u"VALUTA");
-    lblPer3NumLot->setText(r.Field(u"NUM_LOT"));
-    lblPer3LotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    lblPer3Act->setText(r.Field(u"ACT"));
-    lblPer3Valuta->setText(currency);
+    DetailPanels::FillLotControls({lblPer3NumLot, lblPer3LotValue, lblPer3Act, lblPer3Valuta, lblPer3Certificate}, r);
     lblPer3StepPrice->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
-    lblPer3Certificate->setText(r.Field(u"SERTIFICATE"));
     bePer3PayCondition->SetText(r.Field(u"USL_OPL"));
     {
         const QSignalBlocker finance(cbPer3Finance);
@@ -406,9 +402,7 @@ void TCorrectionPanel::FillPer3FromCounter(const TRecordFields& c, const TRecord
     FPayConditionData = OwnDemands::PayConditionsOf(c);
     FillDelivery(c);
     const QString currency = c.Field(u"VALUTA");
-    lblPer3NumLot->setText(c.Field(u"NUM_LOT"));
-    lblPer3LotValue->setText(c.Field(u"LOT_VALUE") + u' ' + c.Field(u"NAME_ED_IZM"));
-    lblPer3Valuta->setText(currency);
+    DetailPanels::FillLotControls({.NumLot = lblPer3NumLot, .LotValue = lblPer3LotValue, .Valuta = lblPer3Valuta}, c);
     lblPer3StepPrice->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
     bePer3PayCondition->SetText(c.Field(u"USL_OPL"));
     mePer3AddInfo->setPlainText(c.Field(u"ADD_INFORMATION"));
@@ -962,15 +956,16 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     seEditCost->setMaximum(1000000000000.0);
     seEditCost->setDecimals(GetCurrencyPrecision(currency));
     lblEditDemand->setText(QString::number(demandId));
-    lblEditNumLot->setText(r.Field(u"NUM_LOT"));
-    lblEditLotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    lblEditAct->setText(r.Field(u"ACT"));
-    lblEditValuta->setText(currency);
+    DetailPanels::FillLotControls({.NumLot = lblEditNumLot,
+                                   .LotValue = lblEditLotValue,
+                                   .Act = lblEditAct,
+                                   .Valuta = lblEditValuta,
+                                   .Certificate = lblEditCertificate,
+                                   .Location = meEditLocation,
+                                   .AddInfo = meEditAddInfo},
+                                  r);
     lblEditPriceStep->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
-    lblEditCertificate->setText(r.Field(u"SERTIFICATE"));
     beEditPayCondition->SetText(r.Field(u"USL_OPL"));
-    meEditLocation->setPlainText(r.Field(u"LOCATION"));
-    meEditAddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
     {
         const QSignalBlocker finance(cbEditFinance);
         FHost.ReferenceLists().GetFinanceSources(demandId);
