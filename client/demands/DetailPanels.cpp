@@ -1,12 +1,10 @@
 #include "client/demands/DetailPanels.h"
 
 #include "client/common/UMainWidgets.h"
-#include "client/service/ENGL_SERVRecords.h"
 #include "platform/Colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace DetailPanels {
@@ -63,27 +61,6 @@ TTitleBar NewTitleBar(const QString& name, const QString& captionName, const QSt
     t.Caption = NewLabel(captionName, caption, t.Bar);
     t.Caption->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Css(0x73D8F9)));
     return t;
-}
-
-void FillLotControls(const TLotControls& c, const TRecordFields& r)
-{
-    const auto label = [&](QLabel* l, const QString& text) {
-        if (l)
-            l->setText(text);
-    };
-    const auto memo = [&](QPlainTextEdit* m, QStringView field) {
-        if (m)
-            m->setPlainText(r.Field(field));
-    };
-    label(c.NumLot, r.Field(u"NUM_LOT"));
-    label(c.LotValue, r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    label(c.Act, r.Field(u"ACT"));
-    label(c.Valuta, r.Field(u"VALUTA"));
-    label(c.Certificate, r.Field(u"SERTIFICATE"));
-    memo(c.Location, u"LOCATION");
-    memo(c.DeliveryPeriod, u"DELIVERY_PERIOD");
-    memo(c.PayCondition, u"USL_OPL");
-    memo(c.AddInfo, u"ADD_INFORMATION");
 }
 
 } // namespace DetailPanels

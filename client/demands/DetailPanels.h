@@ -9,9 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
-class QPlainTextEdit;
 class QWidget;
-class TRecordFields;
 
 namespace DetailPanels {
 
@@ -46,20 +44,5 @@ struct TTitleBar {
 };
 TTitleBar NewTitleBar(const QString& name, const QString& captionName, const QString& caption, int rightMargin,
                       QWidget* parent, int verticalMargin = 2);
-
-// A panel's controls for the lot of a demand's record; a panel without one leaves it null.
-struct TLotControls {
-    QLabel* NumLot = nullptr;
-    QLabel* LotValue = nullptr;   // the volume and its unit
-    QLabel* Act = nullptr;
-    QLabel* Valuta = nullptr;
-    QLabel* Certificate = nullptr;
-    QPlainTextEdit* Location = nullptr;
-    QPlainTextEdit* DeliveryPeriod = nullptr;
-    QPlainTextEdit* PayCondition = nullptr;
-    QPlainTextEdit* AddInfo = nullptr;
-};
-// The record's lot fields into the controls the panel has.
-void FillLotControls(const TLotControls& controls, const TRecordFields& record);
 
 } // namespace DetailPanels

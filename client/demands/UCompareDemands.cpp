@@ -1,5 +1,4 @@
 #include "client/demands/UCompareDemands.h"
-#include "client/demands/DetailPanels.h"
 
 #include "client/service/ENGL_SERVIntf.h"
 #include "client/service/ENGL_SERVRecords.h"
@@ -427,7 +426,7 @@ void TFCompareDemands::FillHeader(const TEdition& e, const TPriceCols& cols, con
 {
     const QString dOn = r.Field(u"D_ON");
     e.Title->setText(KEditionTitle + dOn);
-    DetailPanels::FillLotControls(
+    MainWidgets::FillLotControls(
         {e.NumLot, e.LotValue, e.Act, e.Valuta, e.Certificate, e.Location, e.DeliveryPeriod, e.PayCondition, e.AddInfo},
         r);
     e.PriceStep->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');

@@ -1,7 +1,6 @@
 #include "client/demands/UMainBuy.h"
 
 #include "client/demands/BuyDemand.h"
-#include "client/demands/DetailPanels.h"
 #include "client/demands/EntryEditors.h"
 #include "client/demands/DemandData.h"
 #include "client/demands/GoodsGridCells.h"
@@ -582,7 +581,7 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     seBuyCurCostWithVat->setValue(FHasCurCost ? curCost : 0);
 
     lblBuyDemand->setText(QString::number(demandId));
-    DetailPanels::FillLotControls({.NumLot = lblBuyNumLot,
+    MainWidgets::FillLotControls({.NumLot = lblBuyNumLot,
                                    .LotValue = lblBuyLotValue,
                                    .Valuta = lblBuyValuta,
                                    .Certificate = lblBuyCertificate,

@@ -484,7 +484,7 @@ TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFields& r, bool edita
     SetControlTag(btnEditDemand3, 0);
     FillDelivery(Per3Parts(), r);
     const QString currency = r.Field(u"VALUTA");
-    DetailPanels::FillLotControls({lblPer3NumLot, lblPer3LotValue, lblPer3Act, lblPer3Valuta, lblPer3Certificate}, r);
+    MainWidgets::FillLotControls({lblPer3NumLot, lblPer3LotValue, lblPer3Act, lblPer3Valuta, lblPer3Certificate}, r);
     lblPer3StepPrice->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
     bePer3PayCondition->SetText(r.Field(u"USL_OPL"));
     {
@@ -517,7 +517,7 @@ void TCorrectionPanel::FillPer3FromCounter(const TRecordFields& c, const TRecord
     FPayConditionData = OwnDemands::PayConditionsOf(c);
     FillDelivery(Per3Parts(), c);
     const QString currency = c.Field(u"VALUTA");
-    DetailPanels::FillLotControls({.NumLot = lblPer3NumLot, .LotValue = lblPer3LotValue, .Valuta = lblPer3Valuta}, c);
+    MainWidgets::FillLotControls({.NumLot = lblPer3NumLot, .LotValue = lblPer3LotValue, .Valuta = lblPer3Valuta}, c);
     lblPer3StepPrice->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
     bePer3PayCondition->SetText(c.Field(u"USL_OPL"));
     mePer3AddInfo->setPlainText(c.Field(u"ADD_INFORMATION"));
@@ -979,7 +979,7 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     seEditCost->setMaximum(1000000000000.0);
     seEditCost->setDecimals(GetCurrencyPrecision(currency));
     lblEditDemand->setText(QString::number(demandId));
-    DetailPanels::FillLotControls({.NumLot = lblEditNumLot,
+    MainWidgets::FillLotControls({.NumLot = lblEditNumLot,
                                    .LotValue = lblEditLotValue,
                                    .Act = lblEditAct,
                                    .Valuta = lblEditValuta,

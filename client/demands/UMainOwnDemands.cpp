@@ -778,7 +778,7 @@ void TOwnDemandsArea::FillCrossPanel(const TRecordFields& rec)
     const bool lotChanged = numLot != lblCrossNumLot->text();
     const QString currency = rec.Field(u"VALUTA");
     const QString act = rec.Field(u"ACT");
-    DetailPanels::FillLotControls({lblCrossNumLot, lblCrossLotValue, lblCrossAct, lblCrossValuta, lblCrossCertificate,
+    MainWidgets::FillLotControls({lblCrossNumLot, lblCrossLotValue, lblCrossAct, lblCrossValuta, lblCrossCertificate,
                                    meCrossLocation, meCrossDeliveryPeriod, meCrossPayCondition, meCrossAddInfo},
                                   rec);
     FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(rec);
@@ -838,7 +838,7 @@ void TOwnDemandsArea::FillSelf3Panel(const TRecordFields& rec, const TPer3Totals
 {
     const QString currency = rec.Field(u"VALUTA");
     const QString step = (PriceStepText ? PriceStepText() : FSession.strPriceStep) + u'%';
-    DetailPanels::FillLotControls({lblSelf3NumLot, lblSelf3LotValue, lblSelf3Act, lblSelf3Valuta, lblSelf3Certificate,
+    MainWidgets::FillLotControls({lblSelf3NumLot, lblSelf3LotValue, lblSelf3Act, lblSelf3Valuta, lblSelf3Certificate,
                                    meSelf3Location, meSelf3DelivPeriod, meSelf3UslOpl, meSelf3AddInfo},
                                   rec);
     lblSelf3Finance->setText(rec.Field(u"NAME_FINANCE"));

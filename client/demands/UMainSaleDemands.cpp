@@ -901,7 +901,7 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
 {
     const QString currency = rec.Field(u"VALUTA");
     const QString act = rec.Field(u"ACT");
-    DetailPanels::FillLotControls({lblInfoNumLot, lblInfoLotValue, lblInfoAct, lblInfoValuta, lblInfoCertificate,
+    MainWidgets::FillLotControls({lblInfoNumLot, lblInfoLotValue, lblInfoAct, lblInfoValuta, lblInfoCertificate,
                                    meInfoLocation, meInfoDeliveryPeriod, meInfoPayCondition, meInfoAddInfo},
                                   rec);
     lblInfoPriceStep->setText((Detail.PriceStepText ? Detail.PriceStepText() : QString()) + u'%');
