@@ -42,7 +42,8 @@ QScrollArea* NewScrollArea(const QString& name, QWidget* parent,
 // A widget filled with the colour 0xBBGGRR (the panels' grey contents).
 QWidget* NewFilledWidget(const QString& name, quint32 bgr, QWidget* parent = nullptr);
 
-// A panel's controls for the lot of a demand's or deal's record; a panel without one leaves it null.
+// A panel's controls for the lot of a demand's or deal's record; a panel without one leaves
+// it null.
 struct TLotControls {
     QLabel* NumLot = nullptr;
     QLabel* LotValue = nullptr;   // the volume and its unit
