@@ -49,6 +49,23 @@ void Poll(TENGL_SERVRIO& service, QString& response)
                            found, msg, code);
 }
 
+// The polls, timed, through a client at `url`; argument 0 drops the kept connection.
+void RunPolls(benchmark::State& state, const QString& url, const QString& caFile = {})
+{
+    TSoapClient client(QLatin1String(ENGL_SERV::Namespace));
+    client.SetURL(url);
+    if (!caFile.isEmpty())
+        client.Settings().CAFile = caFile;
+    if (!state.range(0))
+        client.Settings().Connection.reset();
+    TENGL_SERVRIO service(client);
+    QString response;
+    for (auto _ : state) {
+        Poll(service, response);
+        benchmark::DoNotOptimize(response.size());
+    }
+}
+
 void BM_PollCalls(benchmark::State& state)
 {
     fake::TFakeExchange exchange;
@@ -60,16 +77,7 @@ void BM_PollCalls(benchmark::State& state)
         m.TradingAnswers.insert(QStringLiteral("GetSaleDemands"), page);
     });
     exchange.Start();
-    TSoapClient client(QLatin1String(ENGL_SERV::Namespace));
-    client.SetURL(exchange.TradingAddress() + QStringLiteral("/soap/IENGL_SERV"));
-    if (!state.range(0))
-        client.Settings().Connection.reset();
-    TENGL_SERVRIO service(client);
-    QString response;
-    for (auto _ : state) {
-        Poll(service, response);
-        benchmark::DoNotOptimize(response.size());
-    }
+    RunPolls(state, exchange.TradingAddress() + QStringLiteral("/soap/IENGL_SERV"));
     exchange.Stop();
 }
 BENCHMARK(BM_PollCalls)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -101,17 +109,7 @@ void BM_PollCallsHttps(benchmark::State& state)
     while (!server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    TSoapClient client(QLatin1String(ENGL_SERV::Namespace));
-    client.SetURL(QStringLiteral("https://127.0.0.1:%1/soap/IENGL_SERV").arg(port));
-    client.Settings().CAFile = cert;
-    if (!state.range(0))
-        client.Settings().Connection.reset();
-    TENGL_SERVRIO service(client);
-    QString response;
-    for (auto _ : state) {
-        Poll(service, response);
-        benchmark::DoNotOptimize(response.size());
-    }
+    RunPolls(state, QStringLiteral("https://127.0.0.1:%1/soap/IENGL_SERV").arg(port), cert);
     server.stop();
     thread.join();
 }

@@ -5,6 +5,9 @@
 // beside the total; "<<" and ">>" show or hide by the page position. Also the row-mark table
 // of a page and the row count a page gets. No widgets here: the areas copy the state into
 // their controls.
+#include "client/service/ENGL_SERVRecords.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +32,19 @@ int BoundedFindCount(int findCount, int recordsRead);
 // bounded by what the response holds and by the count asked, so that no reply can make a page
 // longer than its request.
 int BoundedFindCount(int findCount, int recordsRead, int asked);
+// The rows of a page asked for `asked` records: readRow(record, i) for each record the page
+// may use (the bounded count), only those records split from the reply.
+template <class TRow, class TReadRow>
+QList<TRow> ReadPageRows(const QString& response, int findCount, int asked, TReadRow readRow)
+{
+    const TResponseText records(response, asked);
+    const int count = BoundedFindCount(findCount, records.Count(), asked);
+    QList<TRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append(readRow(records[i], i));
+    return rows;
+}
 // Grid rows for a page: the title row and one per record, or one blank row for none.
 int PageRowCount(int findCount);
 

@@ -19,6 +19,23 @@ TRequestText SessionRequest(int sessionId)
     return TRequestText().AddInt(QStringLiteral("ID_SESSION"), sessionId);
 }
 
+// One reference list's call, a failure kept quiet: the reply appended when the call succeeds;
+// false only when the call raised.
+template <class TCall, class TAppend>
+bool LoadList(TAreaHost& host, const TCall& call, const TAppend& append)
+{
+    QString response;
+    TAreaHost::TCallOutcome outcome;
+    const auto withReply = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+        return call(s, response, errMsg, errCode);
+    };
+    if (host.CallService(withReply, TAreaHost::TOnException::Swallow, &outcome))
+        append(response);
+    else if (outcome.Raised)
+        return false;
+    return true;
+}
+
 } // namespace
 
 const QString TReferenceLists::CuttingFieldsFailure = QStringLiteral(
@@ -53,16 +70,11 @@ bool TReferenceLists::GetCurrencyList(bool* exceptionShown)
 bool TReferenceLists::GetDeliveryTerms()
 {
     const QString request = SessionRequest(FSession.SessionId).Text(RequestEndOf(u"GetAllDeliveryPeriod"));
-    QString response;
-    TAreaHost::TCallOutcome outcome;
-    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    const auto call = [&](IENGL_SERV& s, QString& response, QString& errMsg, int& errCode) {
         return s.GetAllDeliveryPeriod(request, response, errMsg, errCode);
     };
-    if (FHost.CallService(call, TAreaHost::TOnException::Swallow, &outcome))
-        AppendDeliveryTerms(response);
-    else if (outcome.Raised)
-        return false;
-    return !MiscLists.DeliveryTerms.isEmpty();
+    return LoadList(FHost, call, [](const QString& response) { AppendDeliveryTerms(response); }) &&
+           !MiscLists.DeliveryTerms.isEmpty();
 }
 
 void TReferenceLists::GetClientBranches()
@@ -119,44 +131,29 @@ void TReferenceLists::GetBuyerClients()
 
 bool TReferenceLists::GetCuttingFields()
 {
-    QString response;
-    TAreaHost::TCallOutcome outcome;
-    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    const auto call = [](IENGL_SERV& s, QString& response, QString& errMsg, int& errCode) {
         return s.GetAllInterTrMod(response, errMsg, errCode);
     };
-    if (FHost.CallService(call, TAreaHost::TOnException::Swallow, &outcome))
-        AppendCuttingFields(FCuttingFields, response);
-    else if (outcome.Raised)
-        return false;
-    return !FCuttingFields.isEmpty();
+    return LoadList(FHost, call, [this](const QString& response) { AppendCuttingFields(FCuttingFields, response); }) &&
+           !FCuttingFields.isEmpty();
 }
 
 bool TReferenceLists::GetPaymentMomentsList()
 {
-    QString response;
-    TAreaHost::TCallOutcome outcome;
-    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    const auto call = [](IENGL_SERV& s, QString& response, QString& errMsg, int& errCode) {
         return s.GetPaymentMoments(response, errMsg, errCode);
     };
-    if (FHost.CallService(call, TAreaHost::TOnException::Swallow, &outcome))
-        AppendPaymentMoments(response);
-    else if (outcome.Raised)
-        return false;
-    return !MiscLists.PaymentMoments.isEmpty();
+    return LoadList(FHost, call, [](const QString& response) { AppendPaymentMoments(response); }) &&
+           !MiscLists.PaymentMoments.isEmpty();
 }
 
 bool TReferenceLists::GetPaymentConditionsList()
 {
-    QString response;
-    TAreaHost::TCallOutcome outcome;
-    const auto call = [&](IENGL_SERV& s, QString& errMsg, int& errCode) {
+    const auto call = [](IENGL_SERV& s, QString& response, QString& errMsg, int& errCode) {
         return s.GetPaymentConditions(response, errMsg, errCode);
     };
-    if (FHost.CallService(call, TAreaHost::TOnException::Swallow, &outcome))
-        AppendPaymentConditions(response);
-    else if (outcome.Raised)
-        return false;
-    return !MiscLists.PaymentConditions.isEmpty();
+    return LoadList(FHost, call, [](const QString& response) { AppendPaymentConditions(response); }) &&
+           !MiscLists.PaymentConditions.isEmpty();
 }
 
 void TReferenceLists::GetVatRates()

@@ -1,5 +1,6 @@
 #include "client/common/UMainWidgets.h"
 
+#include "client/service/ENGL_SERVRecords.h"
 #include "platform/Colors.h"
 
 #include <QLabel>
@@ -82,6 +83,27 @@ QWidget* NewFilledWidget(const QString& name, quint32 bgr, QWidget* parent)
     pal.setColor(QPalette::Window, BGRToColor(bgr));
     w->setPalette(pal);
     return w;
+}
+
+void FillLotControls(const TLotControls& c, const TRecordFields& r)
+{
+    const auto label = [&](QLabel* l, const QString& text) {
+        if (l)
+            l->setText(text);
+    };
+    const auto memo = [&](QPlainTextEdit* m, QStringView field) {
+        if (m)
+            m->setPlainText(r.Field(field));
+    };
+    label(c.NumLot, r.Field(u"NUM_LOT"));
+    label(c.LotValue, r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
+    label(c.Act, r.Field(u"ACT"));
+    label(c.Valuta, r.Field(u"VALUTA"));
+    label(c.Certificate, r.Field(u"SERTIFICATE"));
+    memo(c.Location, u"LOCATION");
+    memo(c.DeliveryPeriod, u"DELIVERY_PERIOD");
+    memo(c.PayCondition, u"USL_OPL");
+    memo(c.AddInfo, u"ADD_INFORMATION");
 }
 
 } // namespace MainWidgets

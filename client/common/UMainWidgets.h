@@ -9,6 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
 class QWidget;
+class TRecordFields;
 
 namespace MainWidgets {
 
@@ -40,5 +41,21 @@ QScrollArea* NewScrollArea(const QString& name, QWidget* parent,
                            Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff);
 // A widget filled with the colour 0xBBGGRR (the panels' grey contents).
 QWidget* NewFilledWidget(const QString& name, quint32 bgr, QWidget* parent = nullptr);
+
+// A panel's controls for the lot of a demand's or deal's record; a panel without one leaves
+// it null.
+struct TLotControls {
+    QLabel* NumLot = nullptr;
+    QLabel* LotValue = nullptr;   // the volume and its unit
+    QLabel* Act = nullptr;
+    QLabel* Valuta = nullptr;
+    QLabel* Certificate = nullptr;
+    QPlainTextEdit* Location = nullptr;
+    QPlainTextEdit* DeliveryPeriod = nullptr;
+    QPlainTextEdit* PayCondition = nullptr;
+    QPlainTextEdit* AddInfo = nullptr;
+};
+// The record's lot fields into the controls the panel has.
+void FillLotControls(const TLotControls& controls, const TRecordFields& record);
 
 } // namespace MainWidgets

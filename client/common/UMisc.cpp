@@ -387,19 +387,24 @@ QString BuildDeliveryRequest(const QComboBox* termCombo, const QComboBox* startC
 QString BuildPaymentConditionRequest(const TPayConditionData& data)
 {
     TRequestText block;
-    if (data.Prepayment > 0) {
-        block.AddInt(QStringLiteral("PREPAYMENT_CUR"), data.Prepayment);
-        block.AddInt(QStringLiteral("PREPAYMENT_TERM_CUR"), data.PrepaymentPeriod);
-        block.AddInt(QStringLiteral("PREPAYMENT_MOMENT_CUR"), data.PrepaymentMoment);
-        if (data.PrepaymentDays > 0)
-            block.AddInt(QStringLiteral("PREPAYMENT_DAY_CUR"), data.PrepaymentDays);
-    }
-    if (data.Delay > 0) {
-        block.AddInt(QStringLiteral("DEFERRED_1_CUR"), data.Delay);
-        block.AddInt(QStringLiteral("DEFERRED_TERM_1_CUR"), data.DelayPeriod);
-        block.AddInt(QStringLiteral("DEFERRED_MOMENT_CUR"), data.DelayMoment);
-        if (data.DelayDays > 0)
-            block.AddInt(QStringLiteral("DEFERRED_DAY_CUR"), data.DelayDays);
+    // A part of the payment (the prepayment, the deferral) only when it has a share; its days
+    // only when set.
+    struct TPart {
+        const char *Share, *Term, *Moment, *Days;
+        int ShareValue, TermValue, MomentValue, DaysValue;
+    };
+    const TPart parts[] = {{"PREPAYMENT_CUR", "PREPAYMENT_TERM_CUR", "PREPAYMENT_MOMENT_CUR", "PREPAYMENT_DAY_CUR",
+                            data.Prepayment, data.PrepaymentPeriod, data.PrepaymentMoment, data.PrepaymentDays},
+                           {"DEFERRED_1_CUR", "DEFERRED_TERM_1_CUR", "DEFERRED_MOMENT_CUR", "DEFERRED_DAY_CUR",
+                            data.Delay, data.DelayPeriod, data.DelayMoment, data.DelayDays}};
+    for (const TPart& p : parts) {
+        if (p.ShareValue <= 0)
+            continue;
+        block.AddInt(QLatin1String(p.Share), p.ShareValue);
+        block.AddInt(QLatin1String(p.Term), p.TermValue);
+        block.AddInt(QLatin1String(p.Moment), p.MomentValue);
+        if (p.DaysValue > 0)
+            block.AddInt(QLatin1String(p.Days), p.DaysValue);
     }
     block.Add(QStringLiteral("USL_OPL"), data.PayCondition);
     return block.Text(TRequestEnd::EachItem);

@@ -710,17 +710,11 @@ void TDealsArea::FillDealDetail(const QString& response)
     FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(deal);
 
     lbNumDeal->setText(deal.Field(u"REG_NUMBER"));
-    lblDealNumLot->setText(deal.Field(u"NUM_LOT"));
-    lblDealLotValue->setText(deal.Field(u"LOT_VALUE") + u' ' + deal.Field(u"NAME_ED_IZM"));
-    lblDealAct->setText(deal.Field(u"ACT"));
+    MainWidgets::FillLotControls({lblDealNumLot, lblDealLotValue, lblDealAct, lblDealValuta, lblDealCertificate,
+                                  meDealLocation, meDealDeliveryPeriod, meDealPayCondition, meDealAddInfo},
+                                 deal);
     const QString currency = deal.Field(u"VALUTA");
-    lblDealValuta->setText(currency);
     lblDealFinance->setText(deal.Field(u"NAME_FINANCE"));
-    lblDealCertificate->setText(deal.Field(u"SERTIFICATE"));
-    meDealLocation->setPlainText(deal.Field(u"LOCATION"));
-    meDealDeliveryPeriod->setPlainText(deal.Field(u"DELIVERY_PERIOD"));
-    meDealPayCondition->setPlainText(deal.Field(u"USL_OPL"));
-    meDealAddInfo->setPlainText(deal.Field(u"ADD_INFORMATION"));
     const int role = FSession.UserRole;
     if (role == 3 || role == 4 || role == 10) {
         meDealNameSaler->setPlainText(deal.Field(u"NAME_SALER"));

@@ -33,20 +33,13 @@ double LotVolume(const QString& cellText)
 QString BuildRequest(const TRequest& r)
 {
     TRequestText head;
-    head.AddInt(QStringLiteral("ID_DEMAND"), r.DemandId)
-        .AddInt(QStringLiteral("ID_SECTION"), r.SectionId)
-        .AddInt(QStringLiteral("ID_SESSION"), r.SessionId)
-        .AddFloat(QStringLiteral("LOT_VALUE"), r.LotValue)
-        .AddFloat(QStringLiteral("PRICE"), r.Price)
-        .AddInt(QStringLiteral("ID_NAPRAV"), 2)
-        .AddInt(QStringLiteral("ACT"), r.Act);
+    AddDemandHead(head, r.DemandId, r.SectionId, r.SessionId, r.LotValue, r.Price, 2);
+    head.AddInt(QStringLiteral("ACT"), r.Act);
     TRequestText tail;
     tail.AddInt(QStringLiteral("ID_FIRM_BRANCH"), r.Branch);
     for (int n = 1; n <= r.Goods.size(); ++n) {
         const TGoodItem& g = r.Goods.at(n - 1);
-        tail.AddInt(TRequestText::Indexed(QStringLiteral("ID_GOOD"), n), g.Id)
-            .AddFloat(TRequestText::Indexed(QStringLiteral("CUR_PRICE"), n), g.Price)
-            .AddFloat(TRequestText::Indexed(QStringLiteral("CUR_LOT_VALUE"), n), g.Quantity);
+        AddDemandGood(tail, n, g.Id, g.Price, QStringLiteral("CUR_LOT_VALUE"), g.Quantity);
     }
     tail.Add(QStringLiteral("ID_CLIENT"), r.ClientId);
     // The blocks end each of their items themselves.

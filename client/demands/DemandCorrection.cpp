@@ -54,21 +54,14 @@ int PeriodIdAt(const QList<int>& periodIds, int index)
 QString BuildRequest(const TRequest& r)
 {
     TRequestText t;
-    t.AddInt(QStringLiteral("ID_PERIOD"), r.PeriodId)
-        .AddInt(QStringLiteral("ID_DEMAND"), r.DemandId)
-        .AddInt(QStringLiteral("ID_SECTION"), r.SectionId)
-        .AddInt(QStringLiteral("ID_SESSION"), r.SessionId)
-        .AddFloat(QStringLiteral("LOT_VALUE"), r.LotValue)
-        .AddFloat(QStringLiteral("PRICE"), r.Price)
-        .AddInt(QStringLiteral("ID_NAPRAV"), 1)
-        .AddInt(QStringLiteral("ID_FINANCE"), r.Finance);
+    t.AddInt(QStringLiteral("ID_PERIOD"), r.PeriodId);
+    AddDemandHead(t, r.DemandId, r.SectionId, r.SessionId, r.LotValue, r.Price, 1);
+    t.AddInt(QStringLiteral("ID_FINANCE"), r.Finance);
     QString text = t.Text(TRequestEnd::EachItem) + r.DeliveryBlock + r.PaymentBlock;
     TRequestText goods;
     for (int n = 1; n <= r.Goods.size(); ++n) {
         const TGoodItem& g = r.Goods.at(n - 1);
-        goods.AddInt(TRequestText::Indexed(QStringLiteral("ID_GOOD"), n), g.Id)
-            .AddFloat(TRequestText::Indexed(QStringLiteral("CUR_PRICE"), n), g.CurPrice)
-            .AddFloat(TRequestText::Indexed(QStringLiteral("LIMIT_PRICE"), n), g.LimitPrice);
+        AddDemandGood(goods, n, g.Id, g.CurPrice, QStringLiteral("LIMIT_PRICE"), g.LimitPrice);
     }
     goods.Add(QStringLiteral("ID_CLIENT"), r.ClientId);
     return text + goods.Text();

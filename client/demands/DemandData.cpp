@@ -18,6 +18,23 @@ double RecordNumber(const TRecordFields& record, const QString& name)
 
 } // namespace
 
+void AddDemandHead(TRequestText& t, int demandId, int sectionId, int sessionId, double lotValue, double price, int side)
+{
+    t.AddInt(QStringLiteral("ID_DEMAND"), demandId)
+        .AddInt(QStringLiteral("ID_SECTION"), sectionId)
+        .AddInt(QStringLiteral("ID_SESSION"), sessionId)
+        .AddFloat(QStringLiteral("LOT_VALUE"), lotValue)
+        .AddFloat(QStringLiteral("PRICE"), price)
+        .AddInt(QStringLiteral("ID_NAPRAV"), side);
+}
+
+void AddDemandGood(TRequestText& t, int n, int goodId, double curPrice, const QString& thirdName, double third)
+{
+    t.AddInt(TRequestText::Indexed(QStringLiteral("ID_GOOD"), n), goodId)
+        .AddFloat(TRequestText::Indexed(QStringLiteral("CUR_PRICE"), n), curPrice)
+        .AddFloat(TRequestText::Indexed(thirdName, n), third);
+}
+
 TDemandData CaptureDemandData(const TRecordFields& record)
 {
     TDemandData d;

@@ -17,6 +17,13 @@ struct TEntryChecks {
 // demand may be sent.
 QString ValidateEntry(const TEntryChecks& checks, const QString& repeat);
 
+// The items a demand's request (entry or correction) opens with; `side` is ID_NAPRAV.
+void AddDemandHead(TRequestText& request, int demandId, int sectionId, int sessionId, double lotValue, double price,
+                   int side);
+// Good n (from 1) of a demand's request: ID_GOOD_n, CUR_PRICE_n and the panel's third
+// figure as `thirdName`_n.
+void AddDemandGood(TRequestText& request, int n, int goodId, double curPrice, const QString& thirdName, double third);
+
 // The demand as its record has it (the before snapshot).
 TDemandData CaptureDemandData(const TRecordFields& record);
 // The goods of a panel into a snapshot (the after snapshot): quantities from column 4,

@@ -39,12 +39,7 @@ QString ObservedRequest(int sessionId, int demandId, int sign)
 
 QList<TSelfRow> ReadSelfPage(const QString& text, int findCount, int asked)
 {
-    const TResponseText response(text, asked);
-    const int count = Paging::BoundedFindCount(findCount, response.Count(), asked);
-    QList<TSelfRow> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const TRecordFields& rec = response[i];
+    return Paging::ReadPageRows<TSelfRow>(text, findCount, asked, [](const TRecordFields& rec, int) {
         TSelfRow row;
         row.Mark.iDemand = rec.IntField(u"ID_DEMAND", 0);
         row.Mark.bSelfDemand = rec.IntField(u"SELF_DEMAND", 0) > 0;
@@ -52,19 +47,13 @@ QList<TSelfRow> ReadSelfPage(const QString& text, int findCount, int asked)
         row.Mark.bPrCorrect = rec.IntField(u"PR_CORRECT", 0) > 0;
         SaleDemands::ReadLotCells(rec, row.Cells);
         row.Cells[9] = SaleDemands::PriceText(rec);
-        rows.append(row);
-    }
-    return rows;
+        return row;
+    });
 }
 
 QList<TCrossRow> ReadCrossPage(const QString& text, int findCount, int asked)
 {
-    const TResponseText response(text, asked);
-    const int count = Paging::BoundedFindCount(findCount, response.Count(), asked);
-    QList<TCrossRow> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const TRecordFields& rec = response[i];
+    return Paging::ReadPageRows<TCrossRow>(text, findCount, asked, [](const TRecordFields& rec, int i) {
         TCrossRow row;
         row.Id = rec.IntField(u"ID_DEMAND", 0);
         row.AlterSelf = rec.IntField(u"ALTER_SELF", 0) > 0;
@@ -72,9 +61,8 @@ QList<TCrossRow> ReadCrossPage(const QString& text, int findCount, int asked)
         row.Cells[1] = rec.Field(u"LOT_VALUE");
         row.Cells[2] = SaleDemands::PriceText(rec);
         row.Cells[3] = rec.Field(u"TIME_DEMAND").trimmed().right(8);
-        rows.append(row);
-    }
-    return rows;
+        return row;
+    });
 }
 
 bool CrossRowMarked(const TSaleDemandRow& mark)

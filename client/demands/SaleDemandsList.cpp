@@ -111,18 +111,12 @@ QString CountDown(const QString& text)
 
 QList<TPageRow> ReadPage(const QString& text, int findCount, int asked)
 {
-    const TResponseText response(text, asked);
-    const int count = Paging::BoundedFindCount(findCount, response.Count(), asked);
-    QList<TPageRow> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const TRecordFields& rec = response[i];
+    return Paging::ReadPageRows<TPageRow>(text, findCount, asked, [](const TRecordFields& rec, int) {
         TPageRow row;
         const int id = rec.IntField(u"ID_DEMAND", -1);
         if (id < 0) {
             row.Skipped = true;
-            rows.append(row);
-            continue;
+            return row;
         }
         TSaleDemandRow& m = row.Mark;
         m.iDemand = id;
@@ -138,9 +132,8 @@ QList<TPageRow> ReadPage(const QString& text, int findCount, int asked)
         c[9] = rec.FieldView(u"LOCATION").trimmed().toString();
         c[10] = PriceText(rec);
         c[11] = TimeText(rec.FieldView(u"TIME_LIFE"), buyCount);
-        rows.append(row);
-    }
-    return rows;
+        return row;
+    });
 }
 
 void ReadLotCells(const TRecordFields& rec, std::span<QString> c)

@@ -422,32 +422,40 @@ void TFCompareDemands::CompareDemands(const QString& record)
         MarkDifferences();
 }
 
-void TFCompareDemands::FillHeader(const TEdition& e, const TRecordFields& r)
+void TFCompareDemands::FillHeader(const TEdition& e, const TPriceCols& cols, const TRecordFields& r)
 {
-    e.Title->setText(KEditionTitle + r.Field(u"D_ON"));
-    e.NumLot->setText(r.Field(u"NUM_LOT"));
-    e.LotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    e.Act->setText(r.Field(u"ACT"));
-    e.Valuta->setText(r.Field(u"VALUTA"));
-    e.Certificate->setText(r.Field(u"SERTIFICATE"));
-    e.DeliveryPeriod->setPlainText(r.Field(u"DELIVERY_PERIOD"));
-    e.PayCondition->setPlainText(r.Field(u"USL_OPL"));
-    e.AddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
-    e.Location->setPlainText(r.Field(u"LOCATION"));
+    const QString dOn = r.Field(u"D_ON");
+    e.Title->setText(KEditionTitle + dOn);
+    MainWidgets::FillLotControls(
+        {e.NumLot, e.LotValue, e.Act, e.Valuta, e.Certificate, e.Location, e.DeliveryPeriod, e.PayCondition, e.AddInfo},
+        r);
     e.PriceStep->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
+    sgRootGoods->SetCells(cols.Start, 0, QStringLiteral("Старт.цена на ") + dOn);
+    sgRootGoods->SetCells(cols.Cur, 0, QStringLiteral("Тек.цена на ") + dOn);
+    sgRootGoods->SetCells(cols.Min, 0, QStringLiteral("Мин.цена на ") + dOn);
 }
 
-void TFCompareDemands::FillTotals(const TEdition& e, int startCol, int curCol, const TRecordFields& r)
+void TFCompareDemands::SetPrices(const TPriceCols& cols, int row, const QString& currency, const QString& start,
+                                 const QString& cur, const QString& limit)
+{
+    sgRootGoods->SetCells(cols.Start, row, RootGoods::MoneyText(currency, start));
+    sgRootGoods->SetCells(cols.Cur, row, RootGoods::MoneyText(currency, cur));
+    // A hidden column holds no prices.
+    if (FShowMinPrice)
+        sgRootGoods->SetCells(cols.Min, row, RootGoods::MoneyText(currency, limit));
+}
+
+void TFCompareDemands::FillTotals(const TEdition& e, const TPriceCols& cols, const TRecordFields& r)
 {
     const QString currency = r.Field(u"VALUTA");
     const QString act = r.Field(u"ACT");
     double rate = 0;
-    e.StartPrice->setText(FormatMoney(currency, SumCompareColumn(TSumKind::Start, startCol, currency, act)));
-    e.CurPrice->setText(FormatMoney(currency, SumCompareColumn(TSumKind::Current, curCol, currency, act)));
+    e.StartPrice->setText(FormatMoney(currency, SumCompareColumn(TSumKind::Start, cols.Start, currency, act)));
+    e.CurPrice->setText(FormatMoney(currency, SumCompareColumn(TSumKind::Current, cols.Cur, currency, act)));
     e.SumAct->setText(TryStrToFloat(act.trimmed(), rate)
-                          ? FormatMoney(currency, SumCompareColumn(TSumKind::Vat, curCol, currency, act))
+                          ? FormatMoney(currency, SumCompareColumn(TSumKind::Vat, cols.Cur, currency, act))
                           : QStringLiteral("-"));
-    e.Cost->setText(FormatMoney(currency, SumCompareColumn(TSumKind::Cost, curCol, currency, act)));
+    e.Cost->setText(FormatMoney(currency, SumCompareColumn(TSumKind::Cost, cols.Cur, currency, act)));
 }
 
 double TFCompareDemands::SumCompareColumn(TSumKind kind, int ACol, const QString& currency,
@@ -462,12 +470,8 @@ double TFCompareDemands::SumCompareColumn(TSumKind kind, int ACol, const QString
 void TFCompareDemands::FillCurrentDemand(const QString& record)
 {
     const TRecordFields r = TResponseText::ReadSingle(record);
-    const QString dOn = r.Field(u"D_ON");
     const QString currency = r.Field(u"VALUTA");
-    FillHeader(FNew, r);
-    sgRootGoods->SetCells(colStartNew, 0, QStringLiteral("Старт.цена на ") + dOn);
-    sgRootGoods->SetCells(colCurNew, 0, QStringLiteral("Тек.цена на ") + dOn);
-    sgRootGoods->SetCells(colMinNew, 0, QStringLiteral("Мин.цена на ") + dOn);
+    FillHeader(FNew, KNewCols, r);
 
     sgRootGoods->BeginUpdate();
     FGoodCuttingDetail.clear();
@@ -488,11 +492,7 @@ void TFCompareDemands::FillCurrentDemand(const QString& record)
         sgRootGoods->SetCells(colHaul, n, field("DISTANCE_HAUL"));
         sgRootGoods->SetCells(colValue, n, field("LOT_VALUE"));
         sgRootGoods->SetCells(colUnit, n, field("NAME_ED_IZM"));
-        sgRootGoods->SetCells(colStartNew, n, RootGoods::MoneyText(currency, field("START_PRICE")));
-        sgRootGoods->SetCells(colCurNew, n, RootGoods::MoneyText(currency, field("COMPARE_PRICE")));
-        // A hidden column holds no prices.
-        if (FShowMinPrice)
-            sgRootGoods->SetCells(colMinNew, n, RootGoods::MoneyText(currency, field("LIMIT_PRICE")));
+        SetPrices(KNewCols, n, currency, field("START_PRICE"), field("COMPARE_PRICE"), field("LIMIT_PRICE"));
         FGoodCuttingDetail.append(field("ADD_STR_CUTTING"));
         FGoodCuttingDetailIds.append(id);
     }
@@ -505,7 +505,7 @@ void TFCompareDemands::FillCurrentDemand(const QString& record)
     }
     sgRootGoods->EndUpdate();
     mInfoGoodCuttingDetail->setPlainText(FGoodCuttingDetail.value(0));
-    FillTotals(FNew, colStartNew, colCurNew, r);
+    FillTotals(FNew, KNewCols, r);
 }
 
 bool TFCompareDemands::RequestOriginalDemand()
@@ -547,12 +547,8 @@ bool TFCompareDemands::RequestOriginalDemand()
 void TFCompareDemands::FillOriginalDemand(const QString& response)
 {
     const TRecordFields r = TResponseText::ReadSingle(response);
-    const QString dOn = r.Field(u"D_ON");
     const QString currency = r.Field(u"VALUTA");
-    FillHeader(FOld, r);
-    sgRootGoods->SetCells(colStartOld, 0, QStringLiteral("Старт.цена на ") + dOn);
-    sgRootGoods->SetCells(colCurOld, 0, QStringLiteral("Тек.цена на ") + dOn);
-    sgRootGoods->SetCells(colMinOld, 0, QStringLiteral("Мин.цена на ") + dOn);
+    FillHeader(FOld, KOldCols, r);
 
     // The first edition's goods pair with the current rows by good id: the service may list
     // them in another order, and a good it no longer has leaves its row's cells empty.
@@ -569,15 +565,12 @@ void TFCompareDemands::FillOriginalDemand(const QString& response)
             if (paired[row] || sgRootGoods->Objects(colNum, row) != id)
                 continue;
             paired[row] = true;
-            sgRootGoods->SetCells(colStartOld, row, RootGoods::MoneyText(currency, field("START_PRICE")));
-            sgRootGoods->SetCells(colCurOld, row, RootGoods::MoneyText(currency, field("CUR_PRICE")));
-            if (FShowMinPrice)
-                sgRootGoods->SetCells(colMinOld, row, RootGoods::MoneyText(currency, field("LIMIT_PRICE")));
+            SetPrices(KOldCols, row, currency, field("START_PRICE"), field("CUR_PRICE"), field("LIMIT_PRICE"));
             break;
         }
     }
     sgRootGoods->EndUpdate();
-    FillTotals(FOld, colStartOld, colCurOld, r);
+    FillTotals(FOld, KOldCols, r);
 }
 
 void TFCompareDemands::ClearOriginalDemand()

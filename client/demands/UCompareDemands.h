@@ -126,8 +126,18 @@ private:
     // False when the request raised or the service refused it (reported here).
     bool RequestOriginalDemand();
     void FillOriginalDemand(const QString& response);
-    void FillHeader(const TEdition& e, const TRecordFields& r);
-    void FillTotals(const TEdition& e, int startCol, int curCol, const TRecordFields& r);
+    // One edition's start, current and minimum price columns in sgRootGoods.
+    struct TPriceCols {
+        int Start, Cur, Min;
+    };
+    static constexpr TPriceCols KNewCols{colStartNew, colCurNew, colMinNew};
+    static constexpr TPriceCols KOldCols{colStartOld, colCurOld, colMinOld};
+    // The edition's fields and its price columns' titles ("... на <D_ON>").
+    void FillHeader(const TEdition& e, const TPriceCols& cols, const TRecordFields& r);
+    // A row's three prices in the edition's columns; the minimum only where it is shown.
+    void SetPrices(const TPriceCols& cols, int row, const QString& currency, const QString& start, const QString& cur,
+                   const QString& limit);
+    void FillTotals(const TEdition& e, const TPriceCols& cols, const TRecordFields& r);
     double SumCompareColumn(CompareDemands::TSumKind kind, int ACol, const QString& currency,
                             const QString& rateText) const;
     void ClearOriginalDemand();

@@ -181,24 +181,19 @@ void TBuyPanel::BuildControls(QWidget* parent)
     seBuyCurCostWithVat->setRange(0, BuyCostMaximum);
     seBuyCurCostWithVat->hide();
 
-    cbBuyAct = new QComboBox(panBuyDemand);
-    cbBuyAct->setObjectName(QStringLiteral("cbBuyAct"));
-    Place(cbBuyAct, 196, 22, 180);
-    cbBuyClientCode = new QComboBox(panBuyDemand);
-    cbBuyClientCode->setObjectName(QStringLiteral("cbBuyClientCode"));
-    Place(cbBuyClientCode, 220, 22, 300);
-    cbBuyBranch = new QComboBox(panBuyDemand);
-    cbBuyBranch->setObjectName(QStringLiteral("cbBuyBranch"));
-    Place(cbBuyBranch, 244, 22, 300);
+    auto combo = [&](QComboBox*& box, const char* name, int top, int width) {
+        box = new QComboBox(panBuyDemand);
+        box->setObjectName(QLatin1String(name));
+        Place(box, top, 22, width);
+    };
+    combo(cbBuyAct, "cbBuyAct", 196, 180);
+    combo(cbBuyClientCode, "cbBuyClientCode", 220, 300);
+    combo(cbBuyBranch, "cbBuyBranch", 244, 300);
 
-    cbBuyDelivPeriod = new QComboBox(panBuyDemand);
-    cbBuyDelivPeriod->setObjectName(QStringLiteral("cbBuyDelivPeriod"));
-    Place(cbBuyDelivPeriod, 268, 22, 150);
+    combo(cbBuyDelivPeriod, "cbBuyDelivPeriod", 268, 150);
     dtpBuyDelivPeriodDateFrom = NewPicker(QStringLiteral("dtpBuyDelivPeriodDateFrom"), panBuyDemand);
     dtpBuyDelivPeriodDateFrom->move(KValueLeft + 160, 268 + KTitleHeight);
-    cbBuyDelivPeriodMethod = new QComboBox(panBuyDemand);
-    cbBuyDelivPeriodMethod->setObjectName(QStringLiteral("cbBuyDelivPeriodMethod"));
-    Place(cbBuyDelivPeriodMethod, 268, 22, 200);
+    combo(cbBuyDelivPeriodMethod, "cbBuyDelivPeriodMethod", 268, 200);
     cbBuyDelivPeriodMethod->move(KValueLeft + 160, 268 + KTitleHeight);
     dtpBuyDelivPeriodDateTo = NewPicker(QStringLiteral("dtpBuyDelivPeriodDateTo"), panBuyDemand);
     dtpBuyDelivPeriodDateTo->move(KValueLeft + 370, 268 + KTitleHeight);
@@ -586,15 +581,16 @@ void TBuyPanel::FillFromRecord(int demandId, const TRecordFields& r, TSaleDemand
     seBuyCurCostWithVat->setValue(FHasCurCost ? curCost : 0);
 
     lblBuyDemand->setText(QString::number(demandId));
-    lblBuyNumLot->setText(r.Field(u"NUM_LOT"));
-    lblBuyLotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    lblBuyValuta->setText(currency);
+    MainWidgets::FillLotControls({.NumLot = lblBuyNumLot,
+                                   .LotValue = lblBuyLotValue,
+                                   .Valuta = lblBuyValuta,
+                                   .Certificate = lblBuyCertificate,
+                                   .Location = meBuyLocation,
+                                   .AddInfo = meBuyAddInfo},
+                                  r);
     const QString step = Host.PriceStepText ? Host.PriceStepText() : QString();
     lblBuyPriceStep->setText(step + u'%');
-    lblBuyCertificate->setText(r.Field(u"SERTIFICATE"));
     beBuyPayCondition->SetText(r.Field(u"USL_OPL"));
-    meBuyLocation->setPlainText(r.Field(u"LOCATION"));
-    meBuyAddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
 
     double act = 0;
     const bool ownRate = TryStrToFloat(r.Field(u"ACT").trimmed(), act);

@@ -165,6 +165,25 @@ QGridLayout* BuildTotals(const QString& panel, QWidget* parent, double maxCost, 
     return totals;
 }
 
+// The send and close buttons under a panel's totals.
+QHBoxLayout* BuildButtons(TPanelButton*& send, const QString& sendName, const QString& sendCaption,
+                          TPanelButton::THighlight sendLook, TPanelButton*& close, const QString& closeName,
+                          QWidget* parent)
+{
+    auto* buttons = new QHBoxLayout;
+    send = new TPanelButton(sendCaption, sendLook, parent);
+    send->setObjectName(sendName);
+    close = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, parent);
+    close->setObjectName(closeName);
+    // Hovering the send button commits an open price editor before the click.
+    send->SetFocusFirst(true);
+    for (TPanelButton* b : {send, close}) {
+        b->setMinimumHeight(28);
+        buttons->addWidget(b);
+    }
+    return buttons;
+}
+
 } // namespace
 
 std::function<int(QDialog& dialog)> TCorrectionPanel::RunDialog = [](QDialog& dialog) { return dialog.exec(); };
@@ -219,47 +238,26 @@ void TCorrectionPanel::BuildPer3Panel(QWidget* parent)
     FitCaptionColumn(pnFieldsPer3, panPer3Demand);
     col->addWidget(panPer3Demand);
 
-    sgPer3RootGoods = new TRootGoodsGrid(TGoodsGridKind::Per3RootGoods, pnPer3Correction);
-    sgPer3RootGoods->setMinimumHeight(120);
-    col->addWidget(sgPer3RootGoods, 1);
-    mPer3GoodCuttingDetail = new QPlainTextEdit(pnPer3Correction);
-    mPer3GoodCuttingDetail->setObjectName(QStringLiteral("mPer3GoodCuttingDetail"));
-    mPer3GoodCuttingDetail->setReadOnly(true);
-    mPer3GoodCuttingDetail->setFixedHeight(44);
-    col->addWidget(mPer3GoodCuttingDetail);
+    BuildGoods(TGoodsGridKind::Per3RootGoods, QStringLiteral("Per3"), pnPer3Correction, col, sgPer3RootGoods,
+               mPer3GoodCuttingDetail, FPer3PriceEditor, edPer3NewPrice, FPer3Pressed);
     sgPer3RootGoods->SetDetailMemo(mPer3GoodCuttingDetail, &FHost.ReferenceLists().FGoodCuttingDetail);
     // A price cell selected counts as a change of the panel.
     sgPer3RootGoods->OnGoodsSelect = [this](int) {
         if (ControlTag(btnEditDemand3) == 1)
             FSession.Demand3Changed = true;
     };
-    FPer3PriceEditor = new TGridPriceEditor(QStringLiteral("edPer3NewPrice"), sgPer3RootGoods, pnPer3Correction);
-    edPer3NewPrice = FPer3PriceEditor->Edit();
     FPer3PriceEditor->OnExit = [this] { edPer3NewPriceExit(); };
     sgPer3RootGoods->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgPer3RootGoodsKeyDown(Key, Shift); };
     sgPer3RootGoods->OnDblClick = [this] { sgPer3RootGoodsDblClick(); };
-    sgPer3RootGoods->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int ACol, int ARow) {
-        FPer3Pressed = QPoint(ACol, ARow);
-    };
 
     QGridLayout* totals = BuildTotals(QStringLiteral("Per3"), pnPer3Correction, 100000000000.0,
                                       {lblPer3StartPrice, lblPer3CurPrice, lblPer3SumAct, sePer3Cost});
     totals->setHorizontalSpacing(8);
     col->addLayout(totals);
 
-    auto* buttons = new QHBoxLayout;
-    btnEditDemand3 = new TPanelButton(QStringLiteral("Скорректировать"), TPanelButton::THighlight::AmberDarkText,
-                                      pnPer3Correction);
-    btnEditDemand3->setObjectName(QStringLiteral("btnEditDemand3"));
-    btnDelDemand3 = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, pnPer3Correction);
-    btnDelDemand3->setObjectName(QStringLiteral("btnDelDemand3"));
-    // Hovering the send button commits an open price editor before the click.
-    btnEditDemand3->SetFocusFirst(true);
-    for (TPanelButton* b : {btnEditDemand3, btnDelDemand3}) {
-        b->setMinimumHeight(28);
-        buttons->addWidget(b);
-    }
-    col->addLayout(buttons);
+    col->addLayout(BuildButtons(btnEditDemand3, QStringLiteral("btnEditDemand3"), QStringLiteral("Скорректировать"),
+                                TPanelButton::THighlight::AmberDarkText, btnDelDemand3,
+                                QStringLiteral("btnDelDemand3"), pnPer3Correction));
     SetControlTag(btnEditDemand3, 0);
 
     connect(btnEditDemand3, &TPanelButton::clicked, this, &TCorrectionPanel::btnEditDemand3Click);
@@ -284,70 +282,187 @@ void TCorrectionPanel::onEditDemand3Change()
     btnEditDemand3->setEnabled(true);
 }
 
+TCorrectionPanel::TPanelParts TCorrectionPanel::Per3Parts() const
+{
+    return {PriceStep::TCostField::sePer3Cost,
+            panPer3Demand,
+            sgPer3RootGoods,
+            FPer3PriceEditor,
+            lblPer3Valuta,
+            lblPer3Act,
+            lblPer3StartPrice,
+            lblPer3CurPrice,
+            lblPer3SumAct,
+            sePer3Cost,
+            cbPer3DelivPeriod,
+            cbPer3DelivPeriodMethod,
+            dtpPer3DelivPeriodDateFrom,
+            dtpPer3DelivPeriodDateTo,
+            bePer3PayCondition,
+            &TCorrectionPanel::onEditDemand3Change};
+}
+
+TCorrectionPanel::TPanelParts TCorrectionPanel::EditParts() const
+{
+    return {PriceStep::TCostField::seEditCost,
+            panEditDemand,
+            sgRootEdit,
+            FEditPriceEditor,
+            lblEditValuta,
+            lblEditAct,
+            lblEditStartPrice,
+            lblEditCurPrice,
+            lblEditSumAct,
+            seEditCost,
+            cbEditDelivPeriod,
+            cbEditDelivPeriodMethod,
+            dtpEditDelivPeriodDateFrom,
+            dtpEditDelivPeriodDateTo,
+            beEditPayCondition,
+            &TCorrectionPanel::onEditDemandChange};
+}
+
+void TCorrectionPanel::BuildGoods(TGoodsGridKind kind, const QString& panel, QWidget* parent, QVBoxLayout* layout,
+                                  TRootGoodsGrid*& grid, QPlainTextEdit*& memo, TGridPriceEditor*& editor,
+                                  QLineEdit*& edit, QPoint& pressed)
+{
+    grid = new TRootGoodsGrid(kind, parent);
+    grid->setMinimumHeight(120);
+    layout->addWidget(grid, 1);
+    memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QStringLiteral("m") + panel + QStringLiteral("GoodCuttingDetail"));
+    memo->setReadOnly(true);
+    memo->setFixedHeight(44);
+    layout->addWidget(memo);
+    editor = new TGridPriceEditor(QStringLiteral("ed") + panel + QStringLiteral("NewPrice"), grid, parent);
+    edit = editor->Edit();
+    grid->OnMouseDown = [&pressed](Qt::MouseButton, Qt::KeyboardModifiers, int ACol, int ARow) {
+        pressed = QPoint(ACol, ARow);
+    };
+}
+
+void TCorrectionPanel::LayoutDeliveryOf(const TPanelParts& p)
+{
+    const QSignalBlocker from(p.DateFrom);
+    const QSignalBlocker to(p.DateTo);
+    LayoutDeliveryPeriodControls(p.Panel->width(), p.DelivPeriod, p.DelivPeriodMethod, p.DateFrom, p.DateTo);
+}
+
+void TCorrectionPanel::DelivPeriodChange(const TPanelParts& p)
+{
+    {
+        const QSignalBlocker block(p.DelivPeriodMethod);
+        FillDeliveryStartCombo(p.DelivPeriod, p.DelivPeriodMethod);
+    }
+    DelivPeriodMethodChange(p);
+}
+
+void TCorrectionPanel::DelivPeriodMethodChange(const TPanelParts& p)
+{
+    LayoutDeliveryOf(p);
+    (this->*p.Changed)();
+}
+
+void TCorrectionPanel::FillDelivery(const TPanelParts& p, const TRecordFields& r)
+{
+    const QSignalBlocker from(p.DateFrom);
+    const QSignalBlocker to(p.DateTo);
+    const QDate today = DateTimeToQDate(Date());
+    p.DateFrom->setDate(today);
+    p.DateTo->setDate(today);
+    {
+        const QSignalBlocker term(p.DelivPeriod);
+        FHost.ReferenceLists().FillDeliveryCombos(r.Field(u"TERM_ID"), p.DelivPeriod);
+        SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), p.DelivPeriod);
+    }
+    DelivPeriodChange(p);
+    {
+        const QSignalBlocker method(p.DelivPeriodMethod);
+        SelectComboItemByID(QString::number(r.IntField(u"DELIVERY_METHOD", -1)), p.DelivPeriodMethod);
+    }
+    DelivPeriodMethodChange(p);
+    TDateTime date = 0;
+    if (TryStrToDate(r.Field(u"DELIVERY_DATE_BEGIN").trimmed(), date))
+        p.DateFrom->setDate(DateTimeToQDate(date));
+    if (TryStrToDate(r.Field(u"DELIVERY_DATE_END").trimmed(), date))
+        p.DateTo->setDate(DateTimeToQDate(date));
+    LayoutDeliveryOf(p);
+}
+
+void TCorrectionPanel::ShowTotalsOf(const TPanelParts& p, const QString& currency, bool hasRate)
+{
+    TGridGoodsCells goods(*p.Grid);
+    const PriceStep::TTotals t = PriceStep::PanelTotals(goods, p.Field, currency, hasRate);
+    p.StartPrice->setText(t.StartPrice.trimmed());
+    p.CurPrice->setText(t.CurPrice.trimmed());
+    p.SumAct->setText(t.SumAct.trimmed());
+    p.Cost->setValue(t.Cost);
+}
+
+void TCorrectionPanel::CostButtonClick(const TPanelParts& p, bool down)
+{
+    TGridGoodsCells goods(*p.Grid);
+    PriceStep::TStepInput in;
+    in.Field = p.Field;
+    in.Currency = p.Valuta->text();
+    in.Rate = p.Act->text();
+    in.PriceStep = FPriceStep;
+    in.PeriodType = FSession.CurPeriodType;
+    in.AccessCorrection = FSession.bAccessCorrection;
+    in.Value = p.Cost->value();
+    in.Minimum = p.Cost->minimum();
+    in.Maximum = p.Cost->maximum();
+    PriceStep::onPriceChange(goods, in, down, -1);
+    double rate = 0;
+    ShowTotalsOf(p, in.Currency, TryStrToFloat(in.Rate.trimmed(), rate));
+    (this->*p.Changed)();
+}
+
+void TCorrectionPanel::NewPriceExit(const TPanelParts& p)
+{
+    TGridGoodsCells goods(*p.Grid);
+    const QString currency = p.Valuta->text();
+    if (!PriceStep::CommitCorrectionPrice(goods, p.Field, p.Editor->Row(), p.Editor->Col(), p.Editor->Text(),
+                                          p.Act->text(), currency))
+        return;
+    double rate = 0;
+    ShowTotalsOf(p, currency, TryStrToFloat(p.Act->text().trimmed(), rate));
+    // An edited price is the trader's: the poll's detail load must not overwrite it.
+    (this->*p.Changed)();
+}
+
+void TCorrectionPanel::PayConditionButtonClick(const TPanelParts& p)
+{
+    (this->*p.Changed)();
+    TPayConditionData data = FPayConditionData;
+    OpenPaymentConditions(data);
+    FPayConditionData = data;
+    p.PayCondition->SetText(FPayConditionData.PayCondition);
+}
+
 void TCorrectionPanel::LayoutDelivery()
 {
-    const QSignalBlocker from(dtpPer3DelivPeriodDateFrom);
-    const QSignalBlocker to(dtpPer3DelivPeriodDateTo);
-    LayoutDeliveryPeriodControls(panPer3Demand->width(), cbPer3DelivPeriod, cbPer3DelivPeriodMethod,
-                                 dtpPer3DelivPeriodDateFrom, dtpPer3DelivPeriodDateTo);
+    LayoutDeliveryOf(Per3Parts());
 }
 
 void TCorrectionPanel::cbPer3DelivPeriodChange()
 {
-    {
-        const QSignalBlocker block(cbPer3DelivPeriodMethod);
-        FillDeliveryStartCombo(cbPer3DelivPeriod, cbPer3DelivPeriodMethod);
-    }
-    LayoutDelivery();
-    onEditDemand3Change();
+    DelivPeriodChange(Per3Parts());
 }
 
 void TCorrectionPanel::cbPer3DelivPeriodMethodChange()
 {
-    LayoutDelivery();
-    onEditDemand3Change();
+    DelivPeriodMethodChange(Per3Parts());
 }
 
 void TCorrectionPanel::dtpPer3DelivPeriodDateCloseUp()
 {
-    LayoutDelivery();
-    onEditDemand3Change();
-}
-
-void TCorrectionPanel::FillDelivery(const TRecordFields& r)
-{
-    const QSignalBlocker from(dtpPer3DelivPeriodDateFrom);
-    const QSignalBlocker to(dtpPer3DelivPeriodDateTo);
-    const QDate today = DateTimeToQDate(Date());
-    dtpPer3DelivPeriodDateFrom->setDate(today);
-    dtpPer3DelivPeriodDateTo->setDate(today);
-    {
-        const QSignalBlocker term(cbPer3DelivPeriod);
-        FHost.ReferenceLists().FillDeliveryCombos(r.Field(u"TERM_ID"), cbPer3DelivPeriod);
-        SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbPer3DelivPeriod);
-    }
-    cbPer3DelivPeriodChange();
-    {
-        const QSignalBlocker method(cbPer3DelivPeriodMethod);
-        SelectComboItemByID(QString::number(r.IntField(u"DELIVERY_METHOD", -1)), cbPer3DelivPeriodMethod);
-    }
-    cbPer3DelivPeriodMethodChange();
-    TDateTime date = 0;
-    if (TryStrToDate(r.Field(u"DELIVERY_DATE_BEGIN").trimmed(), date))
-        dtpPer3DelivPeriodDateFrom->setDate(DateTimeToQDate(date));
-    if (TryStrToDate(r.Field(u"DELIVERY_DATE_END").trimmed(), date))
-        dtpPer3DelivPeriodDateTo->setDate(DateTimeToQDate(date));
-    LayoutDelivery();
+    DelivPeriodMethodChange(Per3Parts());
 }
 
 void TCorrectionPanel::ShowTotals(const QString& currency, bool hasRate)
 {
-    TGridGoodsCells goods(*sgPer3RootGoods);
-    const PriceStep::TTotals t = PriceStep::PanelTotals(goods, PriceStep::TCostField::sePer3Cost, currency, hasRate);
-    lblPer3StartPrice->setText(t.StartPrice.trimmed());
-    lblPer3CurPrice->setText(t.CurPrice.trimmed());
-    lblPer3SumAct->setText(t.SumAct.trimmed());
-    sePer3Cost->setValue(t.Cost);
+    ShowTotalsOf(Per3Parts(), currency, hasRate);
 }
 
 void TCorrectionPanel::ShowPer3CrossMark(bool shown)
@@ -367,14 +482,10 @@ TPer3Totals TCorrectionPanel::FillPer3FromOwn(const TRecordFields& r, bool edita
     CaptureDemandData(&r, true);
 
     SetControlTag(btnEditDemand3, 0);
-    FillDelivery(r);
+    FillDelivery(Per3Parts(), r);
     const QString currency = r.Field(u"VALUTA");
-    lblPer3NumLot->setText(r.Field(u"NUM_LOT"));
-    lblPer3LotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    lblPer3Act->setText(r.Field(u"ACT"));
-    lblPer3Valuta->setText(currency);
+    MainWidgets::FillLotControls({lblPer3NumLot, lblPer3LotValue, lblPer3Act, lblPer3Valuta, lblPer3Certificate}, r);
     lblPer3StepPrice->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
-    lblPer3Certificate->setText(r.Field(u"SERTIFICATE"));
     bePer3PayCondition->SetText(r.Field(u"USL_OPL"));
     {
         const QSignalBlocker finance(cbPer3Finance);
@@ -404,11 +515,9 @@ void TCorrectionPanel::FillPer3FromCounter(const TRecordFields& c, const TRecord
 {
     SetControlTag(btnEditDemand3, 0);
     FPayConditionData = OwnDemands::PayConditionsOf(c);
-    FillDelivery(c);
+    FillDelivery(Per3Parts(), c);
     const QString currency = c.Field(u"VALUTA");
-    lblPer3NumLot->setText(c.Field(u"NUM_LOT"));
-    lblPer3LotValue->setText(c.Field(u"LOT_VALUE") + u' ' + c.Field(u"NAME_ED_IZM"));
-    lblPer3Valuta->setText(currency);
+    MainWidgets::FillLotControls({.NumLot = lblPer3NumLot, .LotValue = lblPer3LotValue, .Valuta = lblPer3Valuta}, c);
     lblPer3StepPrice->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
     bePer3PayCondition->SetText(c.Field(u"USL_OPL"));
     mePer3AddInfo->setPlainText(c.Field(u"ADD_INFORMATION"));
@@ -607,21 +716,7 @@ void TCorrectionPanel::btnOKEditDemandClick()
 
 void TCorrectionPanel::sePer3CostButtonClick(bool down)
 {
-    TGridGoodsCells goods(*sgPer3RootGoods);
-    PriceStep::TStepInput in;
-    in.Field = PriceStep::TCostField::sePer3Cost;
-    in.Currency = lblPer3Valuta->text();
-    in.Rate = lblPer3Act->text();
-    in.PriceStep = FPriceStep;
-    in.PeriodType = FSession.CurPeriodType;
-    in.AccessCorrection = FSession.bAccessCorrection;
-    in.Value = sePer3Cost->value();
-    in.Minimum = sePer3Cost->minimum();
-    in.Maximum = sePer3Cost->maximum();
-    PriceStep::onPriceChange(goods, in, down, -1);
-    double rate = 0;
-    ShowTotals(in.Currency, TryStrToFloat(in.Rate.trimmed(), rate));
-    onEditDemand3Change();
+    CostButtonClick(Per3Parts(), down);
 }
 
 bool TCorrectionPanel::OpenPaymentConditions(TPayConditionData& data)
@@ -632,11 +727,7 @@ bool TCorrectionPanel::OpenPaymentConditions(TPayConditionData& data)
 
 void TCorrectionPanel::bePer3PayConditionButtonClick()
 {
-    onEditDemand3Change();
-    TPayConditionData data = FPayConditionData;
-    OpenPaymentConditions(data);
-    FPayConditionData = data;
-    bePer3PayCondition->SetText(FPayConditionData.PayCondition);
+    PayConditionButtonClick(Per3Parts());
 }
 
 // ---------------------------------------------------------------- withdrawal
@@ -721,38 +812,18 @@ void TCorrectionPanel::BuildEditPanel(QWidget* parent)
     FitCaptionColumn(pnFieldsEdit, panEditDemand);
     v->addWidget(panEditDemand);
 
-    sgRootEdit = new TRootGoodsGrid(TGoodsGridKind::RootEdit, content);
-    sgRootEdit->setMinimumHeight(120);
-    v->addWidget(sgRootEdit, 1);
-    mEditGoodCuttingDetail = new QPlainTextEdit(content);
-    mEditGoodCuttingDetail->setObjectName(QStringLiteral("mEditGoodCuttingDetail"));
-    mEditGoodCuttingDetail->setReadOnly(true);
-    mEditGoodCuttingDetail->setFixedHeight(44);
-    v->addWidget(mEditGoodCuttingDetail);
+    BuildGoods(TGoodsGridKind::RootEdit, QStringLiteral("Edit"), content, v, sgRootEdit, mEditGoodCuttingDetail,
+               FEditPriceEditor, edEditNewPrice, FEditPressed);
     sgRootEdit->OnGoodsSelect = [this](int ARow) { sgRootEditSelectCell(ARow); };
-    FEditPriceEditor = new TGridPriceEditor(QStringLiteral("edEditNewPrice"), sgRootEdit, content);
-    edEditNewPrice = FEditPriceEditor->Edit();
     FEditPriceEditor->OnExit = [this] { edEditNewPriceExit(); };
     sgRootEdit->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { sgRootEditKeyDown(Key, Shift); };
     sgRootEdit->OnDblClick = [this] { sgRootEditDblClick(); };
-    sgRootEdit->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int ACol, int ARow) {
-        FEditPressed = QPoint(ACol, ARow);
-    };
     QGridLayout* totals = BuildTotals(QStringLiteral("Edit"), content, 1000000000000.0,
                                       {lblEditStartPrice, lblEditCurPrice, lblEditSumAct, seEditCost});
     v->addLayout(totals);
-    auto* buttons = new QHBoxLayout;
-    btnOKEditDemand = new TPanelButton(QStringLiteral("Применить"), TPanelButton::THighlight::Amber, content);
-    btnOKEditDemand->setObjectName(QStringLiteral("btnOKEditDemand"));
-    btnCancelEditDemand = new TPanelButton(QStringLiteral("Закрыть"), TPanelButton::THighlight::Grey, content);
-    btnCancelEditDemand->setObjectName(QStringLiteral("btnCancelEditDemand"));
-    // Hovering the send button commits an open price editor before the click.
-    btnOKEditDemand->SetFocusFirst(true);
-    for (TPanelButton* b : {btnOKEditDemand, btnCancelEditDemand}) {
-        b->setMinimumHeight(28);
-        buttons->addWidget(b);
-    }
-    v->addLayout(buttons);
+    v->addLayout(BuildButtons(btnOKEditDemand, QStringLiteral("btnOKEditDemand"), QStringLiteral("Применить"),
+                              TPanelButton::THighlight::Amber, btnCancelEditDemand,
+                              QStringLiteral("btnCancelEditDemand"), content));
     SetControlTag(btnOKEditDemand, 0);
     SetControlTag(btnCancelEditDemand, 0);
 
@@ -802,16 +873,7 @@ void TCorrectionPanel::sgRootEditDblClick()
 
 void TCorrectionPanel::edEditNewPriceExit()
 {
-    TGridGoodsCells goods(*sgRootEdit);
-    const QString currency = lblEditValuta->text();
-    if (!PriceStep::CommitCorrectionPrice(goods, PriceStep::TCostField::seEditCost, FEditPriceEditor->Row(),
-                                          FEditPriceEditor->Col(), FEditPriceEditor->Text(), lblEditAct->text(),
-                                          currency))
-        return;
-    double rate = 0;
-    ShowEditTotals(currency, TryStrToFloat(lblEditAct->text().trimmed(), rate));
-    // An edited price is the trader's: the poll's detail load must not overwrite it.
-    onEditDemandChange();
+    NewPriceExit(EditParts());
 }
 
 void TCorrectionPanel::sgPer3RootGoodsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
@@ -831,15 +893,7 @@ void TCorrectionPanel::sgPer3RootGoodsDblClick()
 
 void TCorrectionPanel::edPer3NewPriceExit()
 {
-    TGridGoodsCells goods(*sgPer3RootGoods);
-    const QString currency = lblPer3Valuta->text();
-    if (!PriceStep::CommitCorrectionPrice(goods, PriceStep::TCostField::sePer3Cost, FPer3PriceEditor->Row(),
-                                          FPer3PriceEditor->Col(), FPer3PriceEditor->Text(), lblPer3Act->text(),
-                                          currency))
-        return;
-    double rate = 0;
-    ShowTotals(currency, TryStrToFloat(lblPer3Act->text().trimmed(), rate));
-    onEditDemand3Change();
+    NewPriceExit(Per3Parts());
 }
 
 void TCorrectionPanel::sgRootEditSelectCell(int ARow)
@@ -887,36 +941,22 @@ void TCorrectionPanel::onEditDemandChange()
 
 void TCorrectionPanel::LayoutEditDelivery()
 {
-    const QSignalBlocker from(dtpEditDelivPeriodDateFrom);
-    const QSignalBlocker to(dtpEditDelivPeriodDateTo);
-    LayoutDeliveryPeriodControls(panEditDemand->width(), cbEditDelivPeriod, cbEditDelivPeriodMethod,
-                                 dtpEditDelivPeriodDateFrom, dtpEditDelivPeriodDateTo);
+    LayoutDeliveryOf(EditParts());
 }
 
 void TCorrectionPanel::cbEditDelivPeriodChange()
 {
-    {
-        const QSignalBlocker block(cbEditDelivPeriodMethod);
-        FillDeliveryStartCombo(cbEditDelivPeriod, cbEditDelivPeriodMethod);
-    }
-    LayoutEditDelivery();
-    onEditDemandChange();
+    DelivPeriodChange(EditParts());
 }
 
 void TCorrectionPanel::cbEditDelivPeriodMethodChange()
 {
-    LayoutEditDelivery();
-    onEditDemandChange();
+    DelivPeriodMethodChange(EditParts());
 }
 
 void TCorrectionPanel::ShowEditTotals(const QString& currency, bool hasRate)
 {
-    TGridGoodsCells goods(*sgRootEdit);
-    const PriceStep::TTotals t = PriceStep::PanelTotals(goods, PriceStep::TCostField::seEditCost, currency, hasRate);
-    lblEditStartPrice->setText(t.StartPrice.trimmed());
-    lblEditCurPrice->setText(t.CurPrice.trimmed());
-    lblEditSumAct->setText(t.SumAct.trimmed());
-    seEditCost->setValue(t.Cost);
+    ShowTotalsOf(EditParts(), currency, hasRate);
 }
 
 void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool showMinPrice)
@@ -930,47 +970,25 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
     FPayConditionData = OwnDemands::PayConditionsOf(r);
     SetControlTag(btnOKEditDemand, 0);
     SetControlTag(btnCancelEditDemand, 0);
-    {
-        const QSignalBlocker from(dtpEditDelivPeriodDateFrom);
-        const QSignalBlocker to(dtpEditDelivPeriodDateTo);
-        const QDate today = DateTimeToQDate(Date());
-        dtpEditDelivPeriodDateFrom->setDate(today);
-        dtpEditDelivPeriodDateTo->setDate(today);
-        CaptureDemandData(&r, true);
-        {
-            const QSignalBlocker term(cbEditDelivPeriod);
-            FHost.ReferenceLists().FillDeliveryCombos(r.Field(u"TERM_ID"), cbEditDelivPeriod);
-            SelectComboItemByID(QString::number(r.IntField(u"STAT_TERM", -1)), cbEditDelivPeriod);
-        }
-        cbEditDelivPeriodChange();
-        {
-            const QSignalBlocker method(cbEditDelivPeriodMethod);
-            SelectComboItemByID(QString::number(r.IntField(u"DELIVERY_METHOD", -1)), cbEditDelivPeriodMethod);
-        }
-        cbEditDelivPeriodMethodChange();
-        TDateTime date = 0;
-        if (TryStrToDate(r.Field(u"DELIVERY_DATE_BEGIN").trimmed(), date))
-            dtpEditDelivPeriodDateFrom->setDate(DateTimeToQDate(date));
-        if (TryStrToDate(r.Field(u"DELIVERY_DATE_END").trimmed(), date))
-            dtpEditDelivPeriodDateTo->setDate(DateTimeToQDate(date));
-    }
+    CaptureDemandData(&r, true);
+    FillDelivery(EditParts(), r);
     SetControlTag(btnCancelEditDemand, 1);
-    LayoutEditDelivery();
 
     const QString currency = r.Field(u"VALUTA");
     seEditCost->setMinimum(0);
     seEditCost->setMaximum(1000000000000.0);
     seEditCost->setDecimals(GetCurrencyPrecision(currency));
     lblEditDemand->setText(QString::number(demandId));
-    lblEditNumLot->setText(r.Field(u"NUM_LOT"));
-    lblEditLotValue->setText(r.Field(u"LOT_VALUE") + u' ' + r.Field(u"NAME_ED_IZM"));
-    lblEditAct->setText(r.Field(u"ACT"));
-    lblEditValuta->setText(currency);
+    MainWidgets::FillLotControls({.NumLot = lblEditNumLot,
+                                   .LotValue = lblEditLotValue,
+                                   .Act = lblEditAct,
+                                   .Valuta = lblEditValuta,
+                                   .Certificate = lblEditCertificate,
+                                   .Location = meEditLocation,
+                                   .AddInfo = meEditAddInfo},
+                                  r);
     lblEditPriceStep->setText((Host.PriceStepText ? Host.PriceStepText() : QString()) + u'%');
-    lblEditCertificate->setText(r.Field(u"SERTIFICATE"));
     beEditPayCondition->SetText(r.Field(u"USL_OPL"));
-    meEditLocation->setPlainText(r.Field(u"LOCATION"));
-    meEditAddInfo->setPlainText(r.Field(u"ADD_INFORMATION"));
     {
         const QSignalBlocker finance(cbEditFinance);
         FHost.ReferenceLists().GetFinanceSources(demandId);
@@ -1000,30 +1018,12 @@ void TCorrectionPanel::FillEditPanel(int demandId, const TRecordFields& r, bool 
 
 void TCorrectionPanel::seEditCostButtonClick(bool down)
 {
-    TGridGoodsCells goods(*sgRootEdit);
-    PriceStep::TStepInput in;
-    in.Field = PriceStep::TCostField::seEditCost;
-    in.Currency = lblEditValuta->text();
-    in.Rate = lblEditAct->text();
-    in.PriceStep = FPriceStep;
-    in.PeriodType = FSession.CurPeriodType;
-    in.AccessCorrection = FSession.bAccessCorrection;
-    in.Value = seEditCost->value();
-    in.Minimum = seEditCost->minimum();
-    in.Maximum = seEditCost->maximum();
-    PriceStep::onPriceChange(goods, in, down, -1);
-    double rate = 0;
-    ShowEditTotals(in.Currency, TryStrToFloat(in.Rate.trimmed(), rate));
-    onEditDemandChange();
+    CostButtonClick(EditParts(), down);
 }
 
 void TCorrectionPanel::beEditPayConditionButtonClick()
 {
-    onEditDemandChange();
-    TPayConditionData data = FPayConditionData;
-    OpenPaymentConditions(data);
-    FPayConditionData = data;
-    beEditPayCondition->SetText(FPayConditionData.PayCondition);
+    PayConditionButtonClick(EditParts());
 }
 
 void TCorrectionPanel::btnEditDemandClick()

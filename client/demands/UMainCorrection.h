@@ -4,6 +4,7 @@
 // (editable for the demand's owner) or from a counter demand the seller answers, and sends
 // the correction after its checks.
 #include "client/demands/UMainOwnDemands.h"
+#include "client/demands/PriceStep.h"
 #include "client/common/UMisc.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 class QWidget;
 class TButtonEdit;
 class TAreaHost;
@@ -29,6 +31,7 @@ class TRootGoodsGrid;
 class TSessionContext;
 class TSpinEdit;
 class TSidePanels;
+enum class TGoodsGridKind;
 
 class TCorrectionPanel : public QObject {
     Q_OBJECT
@@ -211,8 +214,40 @@ private:
     void LayoutDelivery();
     // Each field reaches to 20 pixels from the panel's right edge.
     static void WidenFields(QWidget* panel, std::initializer_list<QWidget*> fields);
-    void FillDelivery(const TRecordFields& record);
     void ShowTotals(const QString& currency, bool hasRate);
+
+    // What the period-3 and the correction panel have alike, so that their handlers share
+    // one body.
+    struct TPanelParts {
+        PriceStep::TCostField Field;
+        QWidget* Panel;
+        TRootGoodsGrid* Grid;
+        TGridPriceEditor* Editor;
+        QLabel *Valuta, *Act, *StartPrice, *CurPrice, *SumAct;
+        TSpinEdit* Cost;
+        QComboBox *DelivPeriod, *DelivPeriodMethod;
+        QDateEdit *DateFrom, *DateTo;
+        TButtonEdit* PayCondition;
+        void (TCorrectionPanel::*Changed)();   // the panel's change tracking
+    };
+    TPanelParts Per3Parts() const;
+    TPanelParts EditParts() const;
+    // The goods grid with its goods-detail memo and its in-grid price editor into `layout`;
+    // a press on the grid leaves its cell in `pressed`.
+    static void BuildGoods(TGoodsGridKind kind, const QString& panel, QWidget* parent, QVBoxLayout* layout,
+                           TRootGoodsGrid*& grid, QPlainTextEdit*& memo, TGridPriceEditor*& editor, QLineEdit*& edit,
+                           QPoint& pressed);
+    void LayoutDeliveryOf(const TPanelParts& p);
+    // A term chosen: its starts again, the pickers placed, the panel changed.
+    void DelivPeriodChange(const TPanelParts& p);
+    // A start or a date chosen: the pickers placed, the panel changed.
+    void DelivPeriodMethodChange(const TPanelParts& p);
+    // The record's term, start and dates into the panel, today where it has no date.
+    void FillDelivery(const TPanelParts& p, const TRecordFields& record);
+    void ShowTotalsOf(const TPanelParts& p, const QString& currency, bool hasRate);
+    void CostButtonClick(const TPanelParts& p, bool down);
+    void NewPriceExit(const TPanelParts& p);
+    void PayConditionButtonClick(const TPanelParts& p);
 
     TAreaHost& FHost;
     TSessionContext& FSession;

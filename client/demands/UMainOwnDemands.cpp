@@ -778,15 +778,9 @@ void TOwnDemandsArea::FillCrossPanel(const TRecordFields& rec)
     const bool lotChanged = numLot != lblCrossNumLot->text();
     const QString currency = rec.Field(u"VALUTA");
     const QString act = rec.Field(u"ACT");
-    lblCrossNumLot->setText(numLot);
-    lblCrossLotValue->setText(rec.Field(u"LOT_VALUE") + u' ' + rec.Field(u"NAME_ED_IZM"));
-    lblCrossAct->setText(act);
-    lblCrossValuta->setText(currency);
-    lblCrossCertificate->setText(rec.Field(u"SERTIFICATE"));
-    meCrossLocation->setPlainText(rec.Field(u"LOCATION"));
-    meCrossDeliveryPeriod->setPlainText(rec.Field(u"DELIVERY_PERIOD"));
-    meCrossPayCondition->setPlainText(rec.Field(u"USL_OPL"));
-    meCrossAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
+    MainWidgets::FillLotControls({lblCrossNumLot, lblCrossLotValue, lblCrossAct, lblCrossValuta, lblCrossCertificate,
+                                   meCrossLocation, meCrossDeliveryPeriod, meCrossPayCondition, meCrossAddInfo},
+                                  rec);
     FHost.ReferenceLists().FGoodCuttingDetail = RootGoods::GoodCuttingDetail(rec);
     sgCrossRootGoods->FillGoods(rec, false);
     double rate = 0;
@@ -844,17 +838,11 @@ void TOwnDemandsArea::FillSelf3Panel(const TRecordFields& rec, const TPer3Totals
 {
     const QString currency = rec.Field(u"VALUTA");
     const QString step = (PriceStepText ? PriceStepText() : FSession.strPriceStep) + u'%';
-    lblSelf3NumLot->setText(rec.Field(u"NUM_LOT"));
-    lblSelf3LotValue->setText(rec.Field(u"LOT_VALUE") + u' ' + rec.Field(u"NAME_ED_IZM"));
-    lblSelf3Act->setText(rec.Field(u"ACT"));
-    lblSelf3Valuta->setText(currency);
+    MainWidgets::FillLotControls({lblSelf3NumLot, lblSelf3LotValue, lblSelf3Act, lblSelf3Valuta, lblSelf3Certificate,
+                                   meSelf3Location, meSelf3DelivPeriod, meSelf3UslOpl, meSelf3AddInfo},
+                                  rec);
     lblSelf3Finance->setText(rec.Field(u"NAME_FINANCE"));
     lblSelf3StepPrice->setText(step);
-    lblSelf3Certificate->setText(rec.Field(u"SERTIFICATE"));
-    meSelf3Location->setPlainText(rec.Field(u"LOCATION"));
-    meSelf3DelivPeriod->setPlainText(rec.Field(u"DELIVERY_PERIOD"));
-    meSelf3UslOpl->setPlainText(rec.Field(u"USL_OPL"));
-    meSelf3AddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
     sgSelf3RootGoods->FillGoods(rec, false);
     lblSelf3StartPrice->setText(Money(currency, sgSelf3RootGoods->SumGoodsColumn(6, currency)));
     lblSelf3CurPrice->setText(Money(currency, sgSelf3RootGoods->SumGoodsColumn(7, currency)));

@@ -901,16 +901,10 @@ void TSaleDemandsArea::FillInfoPanel(const TRecordFields& rec, int ARow)
 {
     const QString currency = rec.Field(u"VALUTA");
     const QString act = rec.Field(u"ACT");
-    lblInfoNumLot->setText(rec.Field(u"NUM_LOT"));
-    lblInfoLotValue->setText(rec.Field(u"LOT_VALUE") + u' ' + rec.Field(u"NAME_ED_IZM"));
-    lblInfoAct->setText(act);
-    lblInfoValuta->setText(currency);
+    MainWidgets::FillLotControls({lblInfoNumLot, lblInfoLotValue, lblInfoAct, lblInfoValuta, lblInfoCertificate,
+                                   meInfoLocation, meInfoDeliveryPeriod, meInfoPayCondition, meInfoAddInfo},
+                                  rec);
     lblInfoPriceStep->setText((Detail.PriceStepText ? Detail.PriceStepText() : QString()) + u'%');
-    lblInfoCertificate->setText(rec.Field(u"SERTIFICATE"));
-    meInfoLocation->setPlainText(rec.Field(u"LOCATION"));
-    meInfoDeliveryPeriod->setPlainText(rec.Field(u"DELIVERY_PERIOD"));
-    meInfoPayCondition->setPlainText(rec.Field(u"USL_OPL"));
-    meInfoAddInfo->setPlainText(rec.Field(u"ADD_INFORMATION"));
 
     const TSaleDemandRow& mark = SaleDemandRows[ARow];
     const bool showMinPrice = ::ShowsMinPrice(mark, FSession.UserRole);

@@ -18,12 +18,7 @@ QString FirmDepositRequest(const TRequest& r)
 
 TFirmDepositInfo ReadPage(const QString& response, int findCount, int asked)
 {
-    const TResponseText records(response);
-    const int count = Paging::BoundedFindCount(findCount, records.Count(), asked);
-    TFirmDepositInfo page;
-    page.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const TRecordFields& r = records[i];
+    return Paging::ReadPageRows<TFirmDeposit>(response, findCount, asked, [](const TRecordFields& r, int) {
         TFirmDeposit d;
         d.FirmID = r.Field(u"ID_FIRM");
         d.FirmName = r.Field(u"FIRM_NAME_SH");
@@ -34,9 +29,8 @@ TFirmDepositInfo ReadPage(const QString& response, int findCount, int asked)
         d.FreeDeposit = r.Field(u"FREE_DEPOSIT");
         d.LockDeposit = r.Field(u"LOCK_DEPOSIT");
         d.State = r.IntField(u"IS_EXCLUDED_FROM_DEPOSIT_CTRL", 0) == 1 ? 1 : 0;
-        page.append(d);
-    }
-    return page;
+        return d;
+    });
 }
 
 } // namespace DepositList

@@ -62,13 +62,8 @@ TTraderRow ReadTraderRow(const TRecordFields& record, int numberOnPage)
 
 QList<TTraderRow> ReadPage(const QString& response, int findCount, int asked)
 {
-    const TResponseText records(response, asked);
-    const int count = Paging::BoundedFindCount(findCount, records.Count(), asked);
-    QList<TTraderRow> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i)
-        rows.append(ReadTraderRow(records[i], i + 1));
-    return rows;
+    return Paging::ReadPageRows<TTraderRow>(response, findCount, asked,
+                                            [](const TRecordFields& r, int i) { return ReadTraderRow(r, i + 1); });
 }
 
 QString AllCaptionFor(int editSign)
